@@ -1,0 +1,25 @@
+#include "payload.h"
+
+#include "platform.h"
+#include "store.h"
+
+// Placed in the image by the build, with the lengths it measured.
+extern "C" const unsigned char payloadLauncher[], payloadIcon[], payloadUninstaller[];
+extern "C" const size_t payloadLauncherSize, payloadIconSize, payloadUninstallerSize;
+
+namespace {
+
+const Embedded store[] = {
+    {"payload/", nullptr, nullptr},
+    {"payload/Varno Tavik Razazo.exe", payloadLauncher, &payloadLauncherSize},
+    {"payload/varno-tavik.ico", payloadIcon, &payloadIconSize},
+    {"payload/Uninstall.exe", payloadUninstaller, &payloadUninstallerSize},
+};
+
+}  // namespace
+
+Error writeEmbedded(Sv name, Sv target) {
+    Bytes file;
+    if (Error e = readEmbedded(store, sizeof store / sizeof *store, name, &file)) return e;
+    return writeWhole(target, file.data, file.size);
+}

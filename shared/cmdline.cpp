@@ -1,0 +1,46 @@
+#include "cmdline.h"
+
+namespace {
+
+bool hasBlank(Sv s) { return s.find(' ') < s.n || s.find('\t') < s.n; }
+
+}  // namespace
+
+void addArg(Str& line, Sv arg) {
+    if (arg.empty()) {
+        line.add("\"\"");
+        return;
+    }
+    bool quote = hasBlank(arg);
+    if (quote) line.add('"');
+    size_t slashes = 0;
+    for (size_t i = 0; i < arg.n; i++) {
+        char c = arg[i];
+        if (c == '\\') {
+            slashes++;
+        } else {
+            if (c == '"') {
+                for (size_t k = 0; k <= slashes; k++) line.add('\\');
+            }
+            slashes = 0;
+        }
+        line.add(c);
+    }
+    if (quote) {
+        for (size_t k = 0; k < slashes; k++) line.add('\\');
+        line.add('"');
+    }
+}
+
+Str commandLine(Sv program, const Sv* args, size_t n) {
+    Str line;
+    bool quote = hasBlank(program);
+    if (quote) line.add('"');
+    line.add(program);
+    if (quote) line.add('"');
+    for (size_t i = 0; i < n; i++) {
+        line.add(' ');
+        addArg(line, args[i]);
+    }
+    return line;
+}

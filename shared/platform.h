@@ -1,0 +1,28 @@
+// What the programs ask of the system, beyond the message box and processes.
+#pragma once
+#include "error.h"
+#include "str.h"
+
+// The value of an environment variable; unset reads as empty. The name is
+// matched without regard to case, as Windows does.
+Str envGet(Sv name);
+
+// Whether the variable is present at all (present and empty counts).
+bool envHas(Sv name);
+
+// Creates path and every missing parent. An existing folder is success; a
+// file standing at path or at a parent fails with "mkdir", the path where
+// creation stopped and ERROR_PATH_NOT_FOUND.
+Error makeFolders(Sv path);
+
+// Writes a whole file: one open that creates it or truncates it (write
+// access only, shared for reading and writing, normal attribute), all bytes,
+// the close; failures are "open", "write" and "close" with the path.
+Error writeWhole(Sv path, const void* data, size_t size);
+
+// Status of path with links followed: none when it exists, with *isFolder
+// set; else the error of the attribute query.
+Error fileStatus(Sv path, bool* isFolder);
+
+// Removes a file; the error is dropped by every caller but kept for tests.
+Error removeFile(Sv path);

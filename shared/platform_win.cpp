@@ -1,0 +1,115 @@
+#include "platform.h"
+
+#include "path.h"
+#include "text.h"
+#include "win.h"
+
+U16 fsPath(Sv path) {
+    U16 plain = toUtf16(path);
+    // CreateDirectoryW stops at 248 units, the other calls at 260.
+    if (plain.size() < 248 || path.startsWith("\\\\?\\")) return plain;
+    DWORD need = GetFullPathNameW(w(plain), 0, nullptr, nullptr);
+    if (need == 0) return plain;
+    Vec<char16_t> full;
+    for (DWORD i = 0; i < need; i++) full.push(char16_t(0));
+    DWORD got = GetFullPathNameW(w(plain), need, reinterpret_cast<wchar_t*>(full.data()), nullptr);
+    if (got == 0 || got >= need) return plain;
+    Str abs = fromUtf16(full.data(), got);
+    // \\server\share\x becomes \\?\UNC\server\share\x.
+    if (abs.view().startsWith("\\\\")) return toUtf16(cat("\\\\?\\UNC", abs.view().from(1)));
+    return toUtf16(cat("\\\\?\\", abs));
+}
+
+Str envGet(Sv name) {
+    U16 n = toUtf16(name);
+    Vec<char16_t> buf;
+    DWORD size = 256;
+    for (;;) {
+        while (buf.size() < size) buf.push(char16_t(0));
+        SetLastError(0);
+        DWORD got = GetEnvironmentVariableW(w(n), reinterpret_cast<wchar_t*>(buf.data()), size);
+        if (got == 0) return Str();
+        if (got < size) return fromUtf16(buf.data(), got);
+        size = got;  // too small: got is the size needed, terminator included
+    }
+}
+
+bool envHas(Sv name) {
+    U16 n = toUtf16(name);
+    wchar_t one[1];
+    SetLastError(0);
+    GetEnvironmentVariableW(w(n), one, 1);
+    return GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+}
+
+Error fileStatus(Sv path, bool* isFolder) {
+    DWORD a = GetFileAttributesW(w(fsPath(path)));
+    if (a == INVALID_FILE_ATTRIBUTES) return fail("stat", path, GetLastError());
+    *isFolder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return Error();
+}
+
+namespace {
+
+// Length of the parent of path; 0 for a single relative element.
+size_t parentLen(Sv path) {
+    size_t i = path.n;
+    while (i > 0 && path[i - 1] == '\\') i--;  // trailing separators
+    while (i > 0 && path[i - 1] != '\\') i--;  // last element
+    while (i > 0 && path[i - 1] == '\\') i--;  // separators before it
+    return i;
+}
+
+}  // namespace
+
+Error makeFolders(Sv path) {
+    bool folder = false;
+    if (!fileStatus(path, &folder)) {
+        if (folder) return Error();
+        return fail("mkdir", path, ERROR_PATH_NOT_FOUND);
+    }
+    size_t parent = parentLen(path);
+    // A drive or a \\server\share is never created: it exists or the create below fails.
+    if (parent > pathVolumeLen(path)) {
+        Error e = makeFolders(path.sub(0, parent));
+        if (e) return e;
+    }
+    if (CreateDirectoryW(w(fsPath(path)), nullptr)) return Error();
+    DWORD code = GetLastError();
+    // Made meanwhile by someone else, or a file there after all.
+    if (!fileStatus(path, &folder) && folder) return Error();
+    if (code == ERROR_ALREADY_EXISTS) code = ERROR_PATH_NOT_FOUND;
+    return fail("mkdir", path, code);
+}
+
+Error writeWhole(Sv path, const void* data, size_t size) {
+    FileHandle f(CreateFileW(w(fsPath(path)), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.valid()) return fail("open", path, GetLastError());
+    auto p = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
+        DWORD done = 0;
+        if (!WriteFile(f.get(), p, chunk, &done, nullptr)) return fail("write", path, GetLastError());
+        if (done == 0) return fail("write", path, ERROR_WRITE_FAULT);
+        p += done;
+        size -= done;
+    }
+    if (!f.close()) return fail("close", path, GetLastError());
+    return Error();
+}
+
+Error removeFile(Sv path) {
+    if (DeleteFileW(w(fsPath(path)))) return Error();
+    return fail("remove", path, GetLastError());
+}
+
+Str describeError(uint32_t code) {
+    wchar_t buf[512];
+    DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD n = FormatMessageW(flags, nullptr, code, 0x409, buf, 512, nullptr);
+    if (n == 0) n = FormatMessageW(flags, nullptr, code, 0, buf, 512, nullptr);
+    while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n')) n--;
+    if (n == 0) return cat("winapi error #", decimal(code));
+    return fromUtf16(reinterpret_cast<const char16_t*>(buf), n);
+}

@@ -1,0 +1,22 @@
+// Child processes: started from a full path with the parent's environment,
+// the null device as standard input, output and error, no creation flags.
+#pragma once
+#include <initializer_list>
+
+#include "error.h"
+#include "str.h"
+
+struct Launch {
+    Sv program;                       // full path, used as the application name
+    std::initializer_list<Sv> args;   // after argument 0, one element per argument
+    Sv workDir;                       // empty: the parent's current folder
+};
+
+// Starts the child and returns once it exists; no handle is kept. Fails with
+// "chdir" and the folder when workDir cannot be read, else with "fork/exec"
+// and the program when the system refuses to create the process.
+Error start(const Launch& l);
+
+// Starts the child, waits for its end without a limit and returns its exit
+// code in *exitCode.
+Error startAndWait(const Launch& l, uint32_t* exitCode);

@@ -1,0 +1,59 @@
+#include "process.h"
+
+#include "cmdline.h"
+#include "platform.h"
+#include "win.h"
+
+namespace {
+
+// The null device, inheritable, for the child's three standard handles.
+FileHandle openNull(DWORD access) {
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    return FileHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
+                                  nullptr));
+}
+
+Error create(const Launch& l, PROCESS_INFORMATION* pi) {
+    if (!l.workDir.empty()) {
+        bool folder = false;
+        Error e = fileStatus(l.workDir, &folder);
+        if (e) return fail("chdir", l.workDir, e.code);
+    }
+    U16 line = toUtf16(commandLine(l.program, l.args.begin(), l.args.size()));
+    U16 app = toUtf16(l.program);
+    U16 dir = toUtf16(l.workDir);
+    FileHandle in = openNull(GENERIC_READ), out = openNull(GENERIC_WRITE);
+
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in.get();
+    si.hStdOutput = out.get();
+    si.hStdError = out.get();
+    BOOL ok = CreateProcessW(w(app), const_cast<wchar_t*>(w(line)), nullptr, nullptr, TRUE, 0, nullptr,
+                             l.workDir.empty() ? nullptr : w(dir), &si, pi);
+    if (!ok) return fail("fork/exec", l.program, GetLastError());
+    CloseHandle(pi->hThread);
+    return Error();
+}
+
+}  // namespace
+
+Error start(const Launch& l) {
+    PROCESS_INFORMATION pi;
+    Error e = create(l, &pi);
+    if (!e) CloseHandle(pi.hProcess);
+    return e;
+}
+
+Error startAndWait(const Launch& l, uint32_t* exitCode) {
+    PROCESS_INFORMATION pi;
+    Error e = create(l, &pi);
+    if (e) return e;
+    KernelHandle process(pi.hProcess);
+    DWORD code = 0;
+    WaitForSingleObject(process.get(), INFINITE);
+    if (!GetExitCodeProcess(process.get(), &code)) return fail("wait", l.program, GetLastError());
+    *exitCode = code;
+    return Error();
+}

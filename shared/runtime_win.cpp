@@ -1,0 +1,86 @@
+// The programs' own small run time: there is no C runtime, so the process
+// entry, the heap and the few primitives that the compiler emits calls to
+// live here.
+#include <windows.h>
+
+#include "mem.h"
+
+int main();
+
+// GCC calls __main from main to run static constructors. The programs have
+// none, so there is nothing to do.
+extern "C" void __main() {}
+
+// The process entry named by the linker: no command line or C runtime to
+// set up, just the program and its exit status.
+extern "C" [[noreturn]] void entry() { ExitProcess(static_cast<UINT>(main())); }
+
+namespace {
+
+[[noreturn]] void outOfMemory() {
+    // Nothing sensible can follow a failed allocation of a few hundred bytes.
+    ExitProcess(ERROR_NOT_ENOUGH_MEMORY);
+}
+
+}  // namespace
+
+void* memAlloc(size_t n) {
+    void* p = HeapAlloc(GetProcessHeap(), 0, n ? n : 1);
+    if (!p) outOfMemory();
+    return p;
+}
+
+void* memRealloc(void* p, size_t n) {
+    if (!p) return memAlloc(n);
+    void* q = HeapReAlloc(GetProcessHeap(), 0, p, n ? n : 1);
+    if (!q) outOfMemory();
+    return q;
+}
+
+void memFree(void* p) {
+    if (p) HeapFree(GetProcessHeap(), 0, p);
+}
+
+// The compiler turns struct copies and clears into calls to these four, and
+// the build keeps it from turning these loops back into calls to themselves.
+extern "C" {
+
+void* memcpy(void* dst, const void* src, size_t n) {
+    auto d = static_cast<unsigned char*>(dst);
+    auto s = static_cast<const unsigned char*>(src);
+    while (n--) *d++ = *s++;
+    return dst;
+}
+
+void* memmove(void* dst, const void* src, size_t n) {
+    auto d = static_cast<unsigned char*>(dst);
+    auto s = static_cast<const unsigned char*>(src);
+    if (d < s) {
+        while (n--) *d++ = *s++;
+    } else {
+        while (n--) d[n] = s[n];
+    }
+    return dst;
+}
+
+void* memset(void* dst, int c, size_t n) {
+    auto d = static_cast<unsigned char*>(dst);
+    while (n--) *d++ = static_cast<unsigned char>(c);
+    return dst;
+}
+
+int memcmp(const void* a, const void* b, size_t n) {
+    auto x = static_cast<const unsigned char*>(a);
+    auto y = static_cast<const unsigned char*>(b);
+    for (; n; n--, x++, y++)
+        if (*x != *y) return *x - *y;
+    return 0;
+}
+
+size_t strlen(const char* s) {
+    size_t n = 0;
+    while (s[n]) n++;
+    return n;
+}
+
+}  // extern "C"

@@ -1,0 +1,62 @@
+// Text inside the programs: UTF-8 bytes. Sv borrows, Str owns.
+#pragma once
+#include "mem.h"
+
+// A borrowed run of bytes. Built from a literal, a Str, or explicitly from a
+// pointer and a length; never implicitly from a raw pointer.
+struct Sv {
+    const char* p = "";
+    size_t n = 0;
+
+    constexpr Sv() = default;
+    constexpr Sv(const char* data, size_t len) : p(data), n(len) {}
+    template <size_t N>
+    constexpr Sv(const char (&lit)[N]) : p(lit), n(N - 1) {}
+    // A NUL-terminated text of unknown length.
+    static Sv z(const char* s);
+
+    bool empty() const { return n == 0; }
+    char operator[](size_t i) const { return p[i]; }
+    Sv sub(size_t from, size_t len) const { return Sv(p + from, len); }
+    Sv from(size_t i) const { return Sv(p + i, n - i); }
+    bool eq(Sv o) const;
+    bool startsWith(Sv o) const;
+    // Index of the first c at or after `from`, or n when there is none.
+    size_t find(char c, size_t from = 0) const;
+};
+
+// An owned, growable UTF-8 text, always followed by a NUL byte so that c()
+// can be handed on. Move-only: copies are made with clone().
+class Str {
+public:
+    Str() = default;
+    explicit Str(Sv s) { add(s); }
+    Str(Str&& o) : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr; o.n_ = o.cap_ = 0; }
+    Str& operator=(Str&& o);
+    Str(const Str&) = delete;
+    Str& operator=(const Str&) = delete;
+    ~Str() { memFree(p_); }
+
+    Str clone() const { return Str(view()); }
+    const char* c() const { return p_ ? p_ : ""; }
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    char operator[](size_t i) const { return p_[i]; }
+    Sv view() const { return Sv(c(), n_); }
+    operator Sv() const { return view(); }
+    bool eq(Sv o) const { return view().eq(o); }
+
+    Str& add(Sv s);
+    Str& add(char ch) { return add(Sv(&ch, 1)); }
+    void truncate(size_t n) { if (n < n_) { n_ = n; p_[n] = 0; } }
+    void clear() { truncate(0); }
+
+private:
+    void reserve(size_t n);
+    char* p_ = nullptr;
+    size_t n_ = 0;
+    size_t cap_ = 0;
+};
+
+// Concatenation of several texts in one allocation-friendly step.
+Str cat(Sv a, Sv b, Sv c = Sv(), Sv d = Sv(), Sv e = Sv());

@@ -1,0 +1,85 @@
+#include "utf.h"
+
+namespace {
+
+bool cont(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Length of the valid sequence that starts at s[i] and its code point, or 0.
+// Lone surrogates (ED A0..BF xx) are accepted here on purpose.
+size_t decode(Sv s, size_t i, uint32_t* cp) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(s.p) + i;
+    size_t left = s.n - i;
+    unsigned char c = b[0];
+    if (c < 0x80) return *cp = c, 1;
+    if (c >= 0xC2 && c <= 0xDF && left >= 2 && cont(b[1])) {
+        *cp = uint32_t(c & 0x1F) << 6 | (b[1] & 0x3F);
+        return 2;
+    }
+    if (c >= 0xE0 && c <= 0xEF && left >= 3 && cont(b[1]) && cont(b[2])) {
+        if (c == 0xE0 && b[1] < 0xA0) return 0;  // overlong
+        *cp = uint32_t(c & 0x0F) << 12 | uint32_t(b[1] & 0x3F) << 6 | (b[2] & 0x3F);
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4 && left >= 4 && cont(b[1]) && cont(b[2]) && cont(b[3])) {
+        if (c == 0xF0 && b[1] < 0x90) return 0;  // overlong
+        if (c == 0xF4 && b[1] > 0x8F) return 0;  // above U+10FFFF
+        *cp = uint32_t(c & 0x07) << 18 | uint32_t(b[1] & 0x3F) << 12 | uint32_t(b[2] & 0x3F) << 6 |
+              (b[3] & 0x3F);
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+U16 toUtf16(Sv text) {
+    U16 out;
+    for (size_t i = 0; i < text.n; i++)
+        if (text[i] == 0) return out;
+    for (size_t i = 0; i < text.n;) {
+        uint32_t cp = 0;
+        size_t len = decode(text, i, &cp);
+        if (len == 0) {
+            out.units.push(char16_t(0xFFFD));
+            i++;
+            continue;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.units.push(char16_t(0xD800 | (cp >> 10)));
+            out.units.push(char16_t(0xDC00 | (cp & 0x3FF)));
+        } else {
+            out.units.push(char16_t(cp));
+        }
+    }
+    out.units.push(char16_t(0));
+    out.ok = true;
+    return out;
+}
+
+Str fromUtf16(const char16_t* s, size_t n) {
+    Str out;
+    for (size_t i = 0; i < n; i++) {
+        uint32_t cp = s[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            i++;
+        }
+        char b[4];
+        size_t len;
+        if (cp < 0x80) {
+            b[0] = char(cp), len = 1;
+        } else if (cp < 0x800) {
+            b[0] = char(0xC0 | cp >> 6), b[1] = char(0x80 | (cp & 0x3F)), len = 2;
+        } else if (cp < 0x10000) {
+            b[0] = char(0xE0 | cp >> 12), b[1] = char(0x80 | (cp >> 6 & 0x3F));
+            b[2] = char(0x80 | (cp & 0x3F)), len = 3;
+        } else {
+            b[0] = char(0xF0 | cp >> 18), b[1] = char(0x80 | (cp >> 12 & 0x3F));
+            b[2] = char(0x80 | (cp >> 6 & 0x3F)), b[3] = char(0x80 | (cp & 0x3F)), len = 4;
+        }
+        out.add(Sv(b, len));
+    }
+    return out;
+}

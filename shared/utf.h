@@ -1,0 +1,24 @@
+// Conversion between the programs' UTF-8 and the UTF-16 that Windows takes.
+#pragma once
+#include "str.h"
+#include "vec.h"
+
+// NUL-terminated UTF-16 units, or nothing when the conversion failed.
+struct U16 {
+    Vec<char16_t> units;  // includes the terminating NUL unit
+    bool ok = false;
+    // Address of the first unit, or null after a failed conversion.
+    const char16_t* ptr() const { return ok ? units.data() : nullptr; }
+    // Units before the terminator.
+    size_t size() const { return units.empty() ? 0 : units.size() - 1; }
+};
+
+// UTF-8 to UTF-16. Fails when the text holds a NUL byte. ED A0 80..ED BF BF
+// (an encoded lone surrogate, as texts read from Windows may hold) becomes
+// that one unit; every other byte that does not begin a valid sequence
+// becomes U+FFFD.
+U16 toUtf16(Sv text);
+
+// UTF-16 to UTF-8. A lone surrogate is encoded as its three bytes, so that
+// toUtf16 gives back exactly the units that Windows handed over.
+Str fromUtf16(const char16_t* s, size_t n);

@@ -1,0 +1,42 @@
+// Helpers for the files that talk to Windows. Only *_win.cpp files include this.
+#pragma once
+#include <windows.h>
+
+#include "utf.h"
+
+// UTF-16 for a Windows call; the text is one the programs made, so it holds no NUL.
+inline const wchar_t* w(const U16& u) { return reinterpret_cast<const wchar_t*>(u.ptr()); }
+
+// The path in the form the file functions take: the extended-length "\\?\"
+// form when it is too long for the classic limit, which the programs cannot
+// lift otherwise (they carry no manifest). Only the call sees this form.
+U16 fsPath(Sv path);
+
+// Owner of a handle, closed once; Invalid is the value that means "none".
+template <HANDLE (*Invalid)()>
+class Owned {
+public:
+    Owned() = default;
+    explicit Owned(HANDLE h) : h_(h) {}
+    Owned(Owned&& o) : h_(o.h_) { o.h_ = Invalid(); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { close(); }
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != Invalid(); }
+    // Closes now; false when CloseHandle failed.
+    bool close() {
+        bool ok = true;
+        if (valid()) ok = CloseHandle(h_) != 0;
+        h_ = Invalid();
+        return ok;
+    }
+
+private:
+    HANDLE h_ = Invalid();
+};
+
+inline HANDLE nullHandle() { return nullptr; }
+inline HANDLE badHandle() { return INVALID_HANDLE_VALUE; }
+using FileHandle = Owned<badHandle>;     // CreateFileW fails with INVALID_HANDLE_VALUE
+using KernelHandle = Owned<nullHandle>;  // processes, threads: null when none

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "testing.h"
+#include "utf.h"
+
+namespace {
+
+std::vector<char16_t> units(const U16& u) { return std::vector<char16_t>(u.units.begin(), u.units.end()); }
+
+struct Case {
+    std::string in;
+    std::vector<char16_t> out;  // without the terminator
+    const char* why;
+};
+
+TEST(Utf16, Conversion) {
+    const Case cases[] = {
+        {"", {}, "empty text gives the terminator alone"},
+        {"abc", {'a', 'b', 'c'}, "ASCII"},
+        {"\xc3\xa3", {0xE3}, "two bytes: a with tilde"},
+        {"\xe2\x80\x99", {0x2019}, "three bytes"},
+        {"\xf0\x9f\x98\x80", {0xD83D, 0xDE00}, "four bytes become a surrogate pair"},
+        {"\xf4\x8f\xbf\xbf", {0xDBFF, 0xDFFF}, "highest code point"},
+        {"\xed\xa0\x80", {0xD800}, "encoded lone high surrogate"},
+        {"\xed\xbf\xbf", {0xDFFF}, "encoded lone low surrogate"},
+        {"\xed\x9f\xbf", {0xD7FF}, "just below the surrogates"},
+        {"\xe2\x82", {0xFFFD, 0xFFFD}, "truncated three-byte sequence: one U+FFFD per byte"},
+        {"\xe2\x82" "A", {0xFFFD, 0xFFFD, 'A'}, "truncated sequence before ASCII"},
+        {"\xc0\xaf", {0xFFFD, 0xFFFD}, "overlong two bytes"},
+        {"\xe0\x80\xaf", {0xFFFD, 0xFFFD, 0xFFFD}, "overlong three bytes"},
+        {"\xf0\x80\x80\xaf", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, "overlong four bytes"},
+        {"\xf4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, "above U+10FFFF"},
+        {"\x80x\xbf", {0xFFFD, 'x', 0xFFFD}, "stray continuation bytes"},
+        {"\xff\xfe", {0xFFFD, 0xFFFD}, "bytes that never start a sequence"},
+        {"N\xc3\xa3o\n\nx", {'N', 0xE3, 'o', '\n', '\n', 'x'}, "line feeds stay single units"},
+    };
+    for (const Case& c : cases) {
+        U16 u = toUtf16(sv(c.in));
+        ASSERT_TRUE(u.ok) << c.why;
+        std::vector<char16_t> want = c.out;
+        want.push_back(0);
+        EXPECT_EQ(units(u), want) << c.why;
+        EXPECT_EQ(u.size(), c.out.size()) << c.why;
+        EXPECT_NE(u.ptr(), nullptr) << c.why;
+    }
+}
+
+TEST(Utf16, NulByteFails) {
+    for (std::string in : {std::string("\0", 1), std::string("ab\0", 3), std::string("a\0b", 3)}) {
+        U16 u = toUtf16(sv(in));
+        EXPECT_FALSE(u.ok);
+        EXPECT_EQ(u.ptr(), nullptr);
+    }
+}
+
+TEST(Utf16, RoundTripThroughUtf8) {
+    // Everything Windows may hand over, lone surrogates included, comes back unit for unit.
+    const std::vector<char16_t> inputs[] = {
+        {'a', 0xE3, 0x2019, 0xD83D, 0xDE00},
+        {0xD800},
+        {0xDC00, 'x'},
+        {0xD800, 0xD800, 0xDC00},
+        {},
+    };
+    for (const auto& in : inputs) {
+        Str u8 = fromUtf16(in.data(), in.size());
+        U16 back = toUtf16(u8);
+        ASSERT_TRUE(back.ok);
+        std::vector<char16_t> want = in;
+        want.push_back(0);
+        EXPECT_EQ(units(back), want);
+    }
+    EXPECT_EQ(s(fromUtf16(u"Instala\u00e7\u00e3o", 10)), "Instala\xc3\xa7\xc3\xa3o");
+}
+
+}  // namespace

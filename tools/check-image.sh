@@ -1,0 +1,15 @@
+#!/bin/sh
+# Fails the build when a product image imports anything but KERNEL32.dll,
+# carries resources or TLS, or needs static constructors.
+set -eu
+exe=$1
+dump=$(x86_64-w64-mingw32-objdump -p -h "$exe")
+dlls=$(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+if [ "$dlls" != "kernel32.dll " ]; then
+  echo "$exe: imports $dlls(only kernel32.dll is allowed)" >&2; exit 1
+fi
+for section in .rsrc .tls .ctors .CRT; do
+  if printf '%s\n' "$dump" | grep -q "^ *[0-9][0-9]* $section "; then
+    echo "$exe: has a $section section" >&2; exit 1
+  fi
+done

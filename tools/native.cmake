@@ -1,0 +1,27 @@
+# Native build: the portable pieces under the sanitizers, and the end-to-end
+# tests that run the Windows build under Wine.
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+add_library(varno_portable STATIC ${VARNO_PORTABLE} tests/unit/native_platform.cpp)
+target_include_directories(varno_portable PUBLIC shared setup)
+target_compile_options(varno_portable PUBLIC ${SANITIZE} -Wall -Wextra -Werror)
+target_link_options(varno_portable PUBLIC ${SANITIZE})
+
+file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp)
+list(APPEND UNIT_TESTS ${CMAKE_SOURCE_DIR}/tests/unit/testing.cpp)
+add_executable(unit_tests ${UNIT_TESTS})
+target_link_libraries(unit_tests PRIVATE varno_portable GTest::gtest_main)
+gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30)
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/check-icon.py)
+  add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.py
+           ${CMAKE_SOURCE_DIR}/setup/payload/varno-tavik.ico)
+endif()
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
+  add_subdirectory(tests/e2e)
+endif()

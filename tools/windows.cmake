@@ -1,0 +1,57 @@
+# The three programs: kernel32.dll only, no C runtime, small and reproducible.
+enable_language(ASM)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+add_library(nocrt INTERFACE)
+target_compile_options(nocrt INTERFACE
+  -Os -Wall -Wextra -Werror
+  -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+  # Keeps GCC from turning our own memcpy/memset loops into calls to themselves.
+  -fno-tree-loop-distribute-patterns
+  -ffunction-sections -fdata-sections -fno-ident
+  -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+target_link_options(nocrt INTERFACE
+  -nostdlib -nostartfiles -Wl,-e,entry -Wl,--subsystem,windows
+  -Wl,--gc-sections -Wl,--no-insert-timestamp -s
+  -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va -Wl,--enable-reloc-section)
+target_link_libraries(nocrt INTERFACE kernel32)
+
+add_library(varno_shared STATIC ${VARNO_PORTABLE}
+  shared/runtime_win.cpp shared/platform_win.cpp shared/box_win.cpp shared/process_win.cpp)
+target_include_directories(varno_shared PUBLIC shared setup)
+target_link_libraries(varno_shared PUBLIC nocrt)
+
+# Every product image is checked right after its link: imports, resources,
+# no static constructors.
+function(varno_program target)
+  add_executable(${target} WIN32 ${ARGN})
+  target_link_libraries(${target} PRIVATE varno_shared)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/check-image.sh $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
+varno_program(launcher launcher/main.cpp)
+set_target_properties(launcher PROPERTIES OUTPUT_NAME "Varno Tavik Razazo")
+varno_program(uninstaller uninstaller/main.cpp)
+set_target_properties(uninstaller PROPERTIES OUTPUT_NAME "Uninstall")
+
+# The setup carries the two programs just built and the icon, byte for byte.
+set(PAYLOAD_ICON ${CMAKE_SOURCE_DIR}/setup/payload/varno-tavik.ico)
+configure_file(setup/payload_blob.S.in ${CMAKE_BINARY_DIR}/payload_blob.S.gen @ONLY)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/payload_blob.S INPUT ${CMAKE_BINARY_DIR}/payload_blob.S.gen)
+set_source_files_properties(${CMAKE_BINARY_DIR}/payload_blob.S PROPERTIES
+  LANGUAGE ASM
+  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/bin/Varno Tavik Razazo.exe;${CMAKE_BINARY_DIR}/bin/Uninstall.exe;${PAYLOAD_ICON}")
+varno_program(setup setup/main.cpp setup/payload_win.cpp ${CMAKE_BINARY_DIR}/payload_blob.S)
+add_dependencies(setup launcher uninstaller)
+set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/out)
+
+# Test tools: ordinary Windows programs with the C runtime, never shipped.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/driver/driver.cpp)
+  add_executable(testdriver tests/driver/driver.cpp)
+  target_compile_options(testdriver PRIVATE -O2 -municode -Wall -Wextra -Werror)
+  target_link_options(testdriver PRIVATE -municode -static)
+  target_link_libraries(testdriver PRIVATE user32 gdi32)
+endif()

@@ -1,0 +1,2 @@
+// The uninstaller: removes what the setup and the launcher made.
+int main() { return 0; }
