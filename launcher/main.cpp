@@ -1,2 +1,46 @@
-// The launcher: opens the product's counter panel in Chrome.
-int main() { return 0; }
+// The launcher: opens the product's counter panel in Google Chrome as an app
+// window with a Chrome profile of the product's own, then ends.
+#include "box.h"
+#include "chrome.h"
+#include "error.h"
+#include "path.h"
+#include "platform.h"
+#include "process.h"
+#include "product.h"
+#include "search.h"
+
+namespace {
+
+#define PANEL_URL "https://" VARNO_PANEL_HOST "/razazo?desktop=1"
+constexpr Sv appArgument = "--app=" PANEL_URL;
+
+constexpr Sv chromeMissing =
+    "O Google Chrome não foi encontrado neste computador.\n\n"
+    "Instale o Google Chrome e abra novamente o Varno Tavik Varere.";
+constexpr Sv chromeFailed = "Não foi possível abrir o Google Chrome.\n\n";
+
+// The launcher's name for the shared message box.
+uint32_t messageBox(Sv caption, Sv text, uint32_t style) { return box(caption, text, style); }
+
+// The profile folder as a full path: Chrome runs in its own folder, so a
+// relative one would name a different place for it than the one made here.
+Str chromeProfile() { return absolutePath(profileDir(envGet("LOCALAPPDATA"))); }
+
+}  // namespace
+
+int main() {
+    Str chrome = findChrome(systemSearch());
+    if (chrome.empty()) {
+        messageBox(productDisplayName, chromeMissing, styleWarning);
+        return 0;
+    }
+    Str profile = chromeProfile();
+    makeFolders(profile);  // Chrome makes do without it
+    Str userDataArgument = cat("--user-data-dir=", profile);
+    Error e = start({chrome,
+                     {appArgument, "--start-maximized", userDataArgument, "--no-first-run",
+                      "--no-default-browser-check", "--disable-session-crashed-bubble", "--disable-infobars"},
+                     pathDir(chrome)});
+    if (e) messageBox(productDisplayName, cat(chromeFailed, errorText(e)), styleError);
+    return 0;
+}

@@ -24,5 +24,10 @@ Error writeWhole(Sv path, const void* data, size_t size);
 // set; else the error of the attribute query.
 Error fileStatus(Sv path, bool* isFolder);
 
+// path as a full path: unchanged when it already is one, else resolved
+// against the current folder (of its drive, for "C:x"). Unchanged when the
+// system cannot resolve it.
+Str absolutePath(Sv path);
+
 // Removes a file; the error is dropped by every caller but kept for tests.
 Error removeFile(Sv path);

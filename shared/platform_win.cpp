@@ -4,20 +4,36 @@
 #include "text.h"
 #include "win.h"
 
+namespace {
+
+// The full path of p as the system resolves it; false when it cannot.
+bool fullPath(const U16& p, Str* out) {
+    DWORD need = GetFullPathNameW(w(p), 0, nullptr, nullptr);
+    if (need == 0) return false;
+    Vec<char16_t> buf;
+    buf.resize(need);
+    DWORD got = GetFullPathNameW(w(p), need, reinterpret_cast<wchar_t*>(buf.data()), nullptr);
+    if (got == 0 || got >= need) return false;
+    *out = fromUtf16(buf.data(), got);
+    return true;
+}
+
+}  // namespace
+
 U16 fsPath(Sv path) {
     U16 plain = toUtf16(path);
     // CreateDirectoryW stops at 248 units, the other calls at 260.
-    if (plain.size() < 248 || path.startsWith("\\\\?\\")) return plain;
-    DWORD need = GetFullPathNameW(w(plain), 0, nullptr, nullptr);
-    if (need == 0) return plain;
-    Vec<char16_t> full;
-    for (DWORD i = 0; i < need; i++) full.push(char16_t(0));
-    DWORD got = GetFullPathNameW(w(plain), need, reinterpret_cast<wchar_t*>(full.data()), nullptr);
-    if (got == 0 || got >= need) return plain;
-    Str abs = fromUtf16(full.data(), got);
+    Str abs;
+    if (plain.size() < 248 || path.startsWith("\\\\?\\") || !fullPath(plain, &abs)) return plain;
     // \\server\share\x becomes \\?\UNC\server\share\x.
     if (abs.view().startsWith("\\\\")) return toUtf16(cat("\\\\?\\UNC", abs.view().from(1)));
     return toUtf16(cat("\\\\?\\", abs));
+}
+
+Str absolutePath(Sv path) {
+    Str full;
+    if (pathIsAbs(path) || !fullPath(toUtf16(path), &full)) return Str(path);
+    return full;
 }
 
 Str envGet(Sv name) {
@@ -25,7 +41,7 @@ Str envGet(Sv name) {
     Vec<char16_t> buf;
     DWORD size = 256;
     for (;;) {
-        while (buf.size() < size) buf.push(char16_t(0));
+        buf.resize(size);
         SetLastError(0);
         DWORD got = GetEnvironmentVariableW(w(n), reinterpret_cast<wchar_t*>(buf.data()), size);
         if (got == 0) return Str();

@@ -40,6 +40,11 @@ public:
         n_++;
     }
     void pop() { p_[--n_].~T(); }
+    // Grows to n elements, each new one value-initialised.
+    void resize(size_t n) {
+        while (n_ < n) push(T());
+        while (n_ > n) pop();
+    }
 
 private:
     void drop() {

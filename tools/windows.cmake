@@ -18,7 +18,8 @@ target_link_options(nocrt INTERFACE
 target_link_libraries(nocrt INTERFACE kernel32)
 
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
-  shared/runtime_win.cpp shared/platform_win.cpp shared/box_win.cpp shared/process_win.cpp)
+  shared/runtime_win.cpp shared/platform_win.cpp shared/box_win.cpp shared/process_win.cpp
+  shared/search_win.cpp)
 target_include_directories(varno_shared PUBLIC shared setup)
 target_link_libraries(varno_shared PUBLIC nocrt)
 
@@ -32,7 +33,15 @@ function(varno_program target)
     VERBATIM)
 endfunction()
 
+# The counter panel's host: a bare host name, the same for every installation.
+set(VARNO_PANEL_HOST "painel.varnotavik.com.br" CACHE STRING "Host name of the web counter panel")
+if(NOT VARNO_PANEL_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$")
+  message(FATAL_ERROR "VARNO_PANEL_HOST must be a bare host name (no scheme, port or path): '${VARNO_PANEL_HOST}'")
+endif()
+
 varno_program(launcher launcher/main.cpp)
+target_include_directories(launcher PRIVATE launcher)
+target_compile_definitions(launcher PRIVATE "VARNO_PANEL_HOST=\"${VARNO_PANEL_HOST}\"")
 set_target_properties(launcher PROPERTIES OUTPUT_NAME "Varno Tavik Razazo")
 varno_program(uninstaller uninstaller/main.cpp)
 set_target_properties(uninstaller PROPERTIES OUTPUT_NAME "Uninstall")
@@ -49,6 +58,20 @@ add_dependencies(setup launcher uninstaller)
 set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/out)
 
 # Test tools: ordinary Windows programs with the C runtime, never shipped.
+add_executable(wintool tests/driver/wintool.cpp)
+target_compile_options(wintool PRIVATE -O2 -municode -Wall -Wextra -Werror)
+target_link_options(wintool PRIVATE -municode -static)
+foreach(double chrome powershell)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tests/doubles/${double}.cpp)
+    continue()
+  endif()
+  add_executable(double_${double} tests/doubles/${double}.cpp)
+  set_target_properties(double_${double} PROPERTIES OUTPUT_NAME ${double} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/doubles)
+  target_compile_options(double_${double} PRIVATE -O2 -municode -Wall -Wextra -Werror)
+  target_link_options(double_${double} PRIVATE -municode -static)
+  target_link_libraries(double_${double} PRIVATE shell32 ole32 uuid)
+endforeach()
+
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/driver/driver.cpp)
   add_executable(testdriver tests/driver/driver.cpp)
   target_compile_options(testdriver PRIVATE -O2 -municode -Wall -Wextra -Werror)

@@ -1,0 +1,40 @@
+#include "chrome.h"
+
+#include "lowercase.h"
+#include "path.h"
+
+namespace {
+
+bool holds(const Vec<Str>& set, Sv key) {
+    for (const Str& k : set)
+        if (k.eq(key)) return true;
+    return false;
+}
+
+}  // namespace
+
+Vec<Str> chromeCandidates(const SearchSys& sys) {
+    Vec<Str> out;
+    for (Sv var : {Sv("PROGRAMFILES"), Sv("PROGRAMFILES(X86)"), Sv("LOCALAPPDATA")}) {
+        Str base = sys.env(var);
+        if (!base.empty()) out.push(pathJoin({base, "Google", "Chrome", "Application", "chrome.exe"}));
+    }
+    Str found;
+    if (!findProgram(sys, "chrome.exe", &found)) out.push(static_cast<Str&&>(found));
+    return out;
+}
+
+Str findChrome(const SearchSys& sys) {
+    Vec<Str> candidates = chromeCandidates(sys);
+    // Paths on Windows compare without regard to case: test each place once.
+    Vec<Str> seen;
+    for (Str& c : candidates) {
+        Str key = lowerCase(c);
+        if (holds(seen, key)) continue;
+        seen.push(static_cast<Str&&>(key));
+        bool folder = false;
+        if (sys.status(c, &folder) || folder) continue;
+        return static_cast<Str&&>(c);
+    }
+    return Str();
+}

@@ -1,0 +1,39 @@
+// The search for a program by name, as the system runs it: the current folder
+// and the PATH folders, each with the PATHEXT extensions. The system is handed
+// in, so that the rules run against a fake one in the tests.
+#pragma once
+#include "error.h"
+#include "str.h"
+
+struct SearchSys {
+    Str (*env)(Sv name);                       // value; unset reads as empty; names case-insensitive
+    bool (*envHas)(Sv name);                   // present at all (present and empty counts)
+    Error (*status)(Sv path, bool* isFolder);  // attributes, links followed; error when unreadable
+    bool (*sameFile)(Sv a, Sv b);              // same volume and file index, links not followed;
+                                               // false when either cannot be opened
+};
+
+// Finds the program `name` (without a folder, e.g. "reg.exe"); *out receives
+// the path to run (left as it is when the search fails).
+//
+// Folders: the current one first (as ".\name...", unless the variable
+// NoDefaultCurrentDirectoryInExePath is present), then the PATH entries
+// (split at ";" outside double quotes, quotes removed, empty ones skipped).
+// In each: name itself when its last element holds a ".", then name with each
+// PATHEXT extension (lower-cased, empty items dropped, "." added where
+// missing; .com .exe .bat .cmd when PATHEXT is empty, none when it holds only
+// ";"). The first candidate whose status succeeds and is no folder is the
+// folder's match.
+//
+// Only an absolute match through PATH is returned. A match in the current
+// folder or through a relative PATH entry is remembered; a later PATH match
+// that is not the same file as the remembered one fails the search, and so
+// does a remembered match when PATH ends without an absolute one.
+//
+// Errors: op "exec", path name, code 2 (ERROR_FILE_NOT_FOUND) both when
+// nothing is found and when the search fails as above. Without PATH entries
+// nothing can be returned, so the search then fails without any probe.
+Error findProgram(const SearchSys& sys, Sv name, Str* out);
+
+// The real system; defined in search_win.cpp for the Windows build.
+const SearchSys& systemSearch();

@@ -1,0 +1,106 @@
+// Small Windows helpers for the end-to-end tests:
+//   wintool describe CODE OUTFILE  writes the system's description of a Windows error code (UTF-8),
+//                                   composed as the programs compose it, so tests never hard-code it
+//   wintool hold PATH MS MARKER    keeps PATH open for reading without write sharing for MS ms,
+//                                   creating the file MARKER once it is held
+//   wintool spawn OUTFILE TIMEOUT_MS [NAME=VALUE...] -- PROGRAM
+//                                   runs PROGRAM in a job with those variables set and writes
+//                                   {"exitCode": N, "processes": N, "timedOut": B}; it needs no
+//                                   user32.dll and no display, for the runs that take those away
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+namespace {
+
+int describe(unsigned code, const wchar_t* outPath) {
+    wchar_t buf[512];
+    DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD n = FormatMessageW(flags, nullptr, code, 0x409, buf, 512, nullptr);
+    if (n == 0) n = FormatMessageW(flags, nullptr, code, 0, buf, 512, nullptr);
+    while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n')) n--;
+    char out[2048];
+    int len = 0;
+    if (n == 0)
+        len = snprintf(out, sizeof out, "winapi error #%u", code);
+    else
+        len = WideCharToMultiByte(CP_UTF8, 0, buf, int(n), out, sizeof out, nullptr, nullptr);
+    FILE* f = _wfopen(outPath, L"wb");
+    if (!f) return 3;
+    fwrite(out, 1, size_t(len), f);
+    fclose(f);
+    return 0;
+}
+
+int hold(const wchar_t* path, unsigned ms, const wchar_t* marker) {
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 3;
+    FILE* m = _wfopen(marker, L"wb");
+    if (m) fclose(m);
+    Sleep(ms);
+    CloseHandle(h);
+    return 0;
+}
+
+int spawn(int argc, wchar_t** argv) {
+    const wchar_t* outPath = argv[2];
+    DWORD timeout = wcstoul(argv[3], nullptr, 10);
+    int i = 4;
+    for (; i < argc && wcscmp(argv[i], L"--") != 0; i++) {
+        wchar_t* eq = wcschr(argv[i], L'=');
+        if (!eq) return 2;
+        *eq = 0;
+        SetEnvironmentVariableW(argv[i], eq + 1);
+    }
+    if (i + 1 >= argc) return 2;
+    const wchar_t* program = argv[i + 1];
+    wchar_t line[4096];
+    swprintf(line, 4096, L"\"%ls\"", program);
+
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessW(program, line, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi))
+        return 3;
+    AssignProcessToJobObject(job, pi.hProcess);
+    ResumeThread(pi.hThread);
+
+    // Wait for the whole job to empty, within the bound.
+    bool timedOut = false;
+    DWORD start = GetTickCount();
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acct = {};
+    for (;;) {
+        QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &acct, sizeof acct, nullptr);
+        if (acct.ActiveProcesses == 0 && WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
+        if (GetTickCount() - start > timeout) {
+            timedOut = true;
+            TerminateJobObject(job, 1);
+            break;
+        }
+        Sleep(20);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    FILE* f = _wfopen(outPath, L"wb");
+    if (!f) return 3;
+    fprintf(f, "{\"exitCode\": %lu, \"processes\": %lu, \"timedOut\": %s}\n", code,
+            acct.TotalProcesses, timedOut ? "true" : "false");
+    fclose(f);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && wcscmp(argv[1], L"describe") == 0) return describe(wcstoul(argv[2], nullptr, 10), argv[3]);
+    if (argc == 5 && wcscmp(argv[1], L"hold") == 0) return hold(argv[2], wcstoul(argv[3], nullptr, 10), argv[4]);
+    if (argc >= 6 && wcscmp(argv[1], L"spawn") == 0) return spawn(argc, argv);
+    fprintf(stderr, "usage: wintool describe CODE OUTFILE | hold PATH MS MARKER | spawn OUT MS [N=V...] -- PROGRAM\n");
+    return 2;
+}

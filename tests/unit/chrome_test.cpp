@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "chrome.h"
+#include "fake_search.h"
+#include "testing.h"
+
+namespace {
+
+const char* const tail = "\\Google\\Chrome\\Application\\chrome.exe";
+
+std::string under(const std::string& base) { return base + tail; }
+
+std::vector<std::string> list(const Vec<Str>& v) {
+    std::vector<std::string> out;
+    for (const Str& x : v) out.push_back(s(x));
+    return out;
+}
+
+struct Var {
+    const char* name;
+    const char* value;
+};
+
+struct CandidateCase {
+    const char* why;
+    std::vector<Var> env;
+    std::vector<std::string> files;  // files that exist (each its own identity)
+    std::vector<std::string> want;
+};
+
+TEST(ChromeCandidates, Table) {
+    const CandidateCase cases[] = {
+        {"all three variables and the program search, in order",
+         {{"PROGRAMFILES", "C:\\Program Files"}, {"PROGRAMFILES(X86)", "C:\\Program Files (x86)"},
+          {"LOCALAPPDATA", "C:\\Users\\ana\\AppData\\Local"}, {"PATH", "C:\\Chrome"},
+          {"NoDefaultCurrentDirectoryInExePath", ""}},
+         {"C:\\Chrome\\chrome.exe"},
+         {under("C:\\Program Files"), under("C:\\Program Files (x86)"), under("C:\\Users\\ana\\AppData\\Local"),
+          "C:\\Chrome\\chrome.exe"}},
+        {"no variables at all: nothing", {}, {}, {}},
+        {"empty values are skipped",
+         {{"PROGRAMFILES", ""}, {"PROGRAMFILES(X86)", ""}, {"LOCALAPPDATA", "D:\\L"}}, {}, {under("D:\\L")}},
+        {"a trailing separator is absorbed by the join",
+         {{"PROGRAMFILES", "C:\\Program Files\\"}}, {}, {under("C:\\Program Files")}},
+        {"equal values each give an entry; duplicates are findChrome's to skip",
+         {{"PROGRAMFILES", "C:\\P"}, {"PROGRAMFILES(X86)", "C:\\P"}}, {}, {under("C:\\P"), under("C:\\P")}},
+        {"a failed program search adds nothing",
+         {{"PROGRAMFILES", "C:\\P"}, {"PATH", "C:\\Chrome"}}, {}, {under("C:\\P")}},
+        {"the program search refuses a copy in the current folder",
+         {{"PATH", "C:\\Chrome"}}, {".\\chrome.exe", "C:\\Chrome\\chrome.exe"}, {}},
+    };
+    for (const CandidateCase& c : cases) {
+        fakeReset();
+        for (const Var& v : c.env) fakeSetEnv(v.name, v.value);
+        int id = 1;
+        for (const std::string& f : c.files) fakeAddFile(f, id++);
+        EXPECT_EQ(list(chromeCandidates(fakeSys)), c.want) << c.why;
+    }
+    fakeReset();
+    chromeCandidates(fakeSys);
+    EXPECT_TRUE(fake.statusCalls.empty()) << "no variables: no status call";
+}
+
+struct FindCase {
+    const char* why;
+    std::vector<Var> env;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    std::string want;                   // empty: not found
+    std::vector<std::string> statuses;  // status calls findChrome makes (no PATH: the only ones)
+};
+
+TEST(FindChrome, Table) {
+    const FindCase cases[] = {
+        {"no variables at all: not found without a status call", {}, {}, {}, "", {}},
+        {"first existing wins; the later one is never tested",
+         {{"PROGRAMFILES", "C:\\P"}, {"LOCALAPPDATA", "C:\\L"}},
+         {under("C:\\P"), under("C:\\L")}, {}, under("C:\\P"), {under("C:\\P")}},
+        {"a missing candidate goes on to the next",
+         {{"PROGRAMFILES", "C:\\P"}, {"PROGRAMFILES(X86)", "C:\\X"}, {"LOCALAPPDATA", "C:\\L"}},
+         {under("C:\\L")}, {}, under("C:\\L"), {under("C:\\P"), under("C:\\X"), under("C:\\L")}},
+        {"two variables with one value: the second is skipped untested",
+         {{"PROGRAMFILES", "C:\\P"}, {"PROGRAMFILES(X86)", "C:\\P"}, {"LOCALAPPDATA", "C:\\L"}},
+         {under("C:\\L")}, {}, under("C:\\L"), {under("C:\\P"), under("C:\\L")}},
+        {"duplicates differing in letter case are skipped untested",
+         {{"PROGRAMFILES", "C:\\Program Files"}, {"PROGRAMFILES(X86)", "c:\\PROGRAM FILES"}},
+         {"c:\\PROGRAM FILES\\Google\\Chrome\\Application\\chrome.exe"}, {}, "", {under("C:\\Program Files")}},
+        {"duplicates differing beyond ASCII case are skipped too",
+         {{"PROGRAMFILES", "C:\\\xc3\x83"}, {"PROGRAMFILES(X86)", "C:\\\xc3\xa3"}},
+         {under("C:\\\xc3\xa3")}, {}, "", {under("C:\\\xc3\x83")}},
+        {"a trailing separator makes no second candidate",
+         {{"PROGRAMFILES", "C:\\Program Files\\"}, {"PROGRAMFILES(X86)", "C:\\Program Files"}},
+         {}, {}, "", {under("C:\\Program Files")}},
+        {"a folder named chrome.exe is passed over",
+         {{"PROGRAMFILES", "C:\\P"}, {"LOCALAPPDATA", "C:\\L"}},
+         {under("C:\\L")}, {under("C:\\P")}, under("C:\\L"), {under("C:\\P"), under("C:\\L")}},
+        {"the returned path keeps its case",
+         {{"PROGRAMFILES", "C:\\PROGRAM Files"}},
+         {under("C:\\PROGRAM Files")}, {}, under("C:\\PROGRAM Files"), {under("C:\\PROGRAM Files")}},
+    };
+    for (const FindCase& c : cases) {
+        fakeReset();
+        for (const Var& v : c.env) fakeSetEnv(v.name, v.value);
+        int id = 1;
+        for (const std::string& f : c.files) fakeAddFile(f, id++);
+        for (const std::string& f : c.folders) fakeAddFolder(f);
+        EXPECT_EQ(s(findChrome(fakeSys)), c.want) << c.why;
+        EXPECT_EQ(fake.statusCalls, c.statuses) << c.why;
+    }
+}
+
+// The candidate from the program search takes part like the others.
+TEST(FindChrome, ProgramSearchCandidate) {
+    fakeReset();
+    fakeSetEnv("PATH", "C:\\Chrome");
+    fakeSetEnv("NoDefaultCurrentDirectoryInExePath", "");
+    fakeAddFile("C:\\Chrome\\chrome.exe", 1);
+    EXPECT_EQ(s(findChrome(fakeSys)), "C:\\Chrome\\chrome.exe") << "found through PATH alone";
+
+    // The PATH result names the PROGRAMFILES candidate in other letters: skipped untested.
+    fakeReset();
+    fakeSetEnv("PROGRAMFILES", "C:\\Program Files");
+    fakeSetEnv("PATH", "c:\\program files\\google\\chrome\\application");
+    fakeSetEnv("NoDefaultCurrentDirectoryInExePath", "");
+    std::string viaPath = "c:\\program files\\google\\chrome\\application\\chrome.exe";
+    fakeAddFile(viaPath, 1);
+    EXPECT_EQ(s(findChrome(fakeSys)), "");
+    EXPECT_EQ(fake.statusCalls, (std::vector<std::string>{viaPath, under("C:\\Program Files")}))
+        << "one probe by the program search, then only the PROGRAMFILES candidate";
+}
+
+}  // namespace
