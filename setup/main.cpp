@@ -6,6 +6,8 @@
 #include "platform.h"
 #include "process.h"
 #include "product.h"
+#include "registration.h"
+#include "shortcuts.h"
 
 namespace {
 
@@ -19,16 +21,15 @@ constexpr Sv completed =
 void tell(Sv text, uint32_t style) { box(productDisplayName, text, style); }
 
 // Writes the three carried files; the order does not matter.
-Error extractPayload(Sv localAppData) {
-    struct Pair {
-        Sv name;
-        Str target;
+Error extractPayload(Sv launcher, Sv icon, Sv uninstaller) {
+    const struct {
+        Sv name, target;
     } table[] = {
-        {"payload/Varno Tavik Razazo.exe", launcherPath(localAppData)},
-        {"payload/varno-tavik.ico", iconPath(localAppData)},
-        {"payload/Uninstall.exe", uninstallerPath(localAppData)},
+        {"payload/Varno Tavik Razazo.exe", launcher},
+        {"payload/varno-tavik.ico", icon},
+        {"payload/Uninstall.exe", uninstaller},
     };
-    for (Pair& p : table)
+    for (const auto& p : table)
         if (Error e = writeEmbedded(p.name, p.target)) return e;
     return Error();
 }
@@ -41,15 +42,21 @@ int main() {
         tell(noUserFolder, styleError);
         return 0;
     }
-    if (Error e = makeFolders(installDir(localAppData))) {
+    Str dir = installDir(localAppData);
+    if (Error e = makeFolders(dir)) {
         tell(errorText(e), styleError);
         return 0;
     }
-    if (Error e = extractPayload(localAppData)) {
+    Str launcher = launcherPath(localAppData);
+    Str icon = iconPath(localAppData);
+    Str uninstaller = uninstallerPath(localAppData);
+    if (Error e = extractPayload(launcher, icon, uninstaller)) {
         tell(cat(installFailed, errorText(e)), styleError);
         return 0;
     }
+    createShortcuts(launcher, icon, dir);
+    registerUninstall(icon, uninstaller);
     tell(completed, styleInformation);
-    start({launcherPath(localAppData), {}, Sv()});
+    start({launcher, {}, Sv()});  // a launcher that does not start is not the setup's failure
     return 0;
 }

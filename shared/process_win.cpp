@@ -2,6 +2,7 @@
 
 #include "cmdline.h"
 #include "platform.h"
+#include "search.h"
 #include "win.h"
 
 namespace {
@@ -56,4 +57,19 @@ Error startAndWait(const Launch& l, uint32_t* exitCode) {
     if (!GetExitCodeProcess(process.get(), &code)) return fail("wait", l.program, GetLastError());
     *exitCode = code;
     return Error();
+}
+
+Error run(Sv name, std::initializer_list<Sv> args) {
+    Str program;
+    if (Error e = findProgram(systemSearch(), name, &program)) return e;
+    uint32_t code = 0;
+    if (Error e = startAndWait({program, args, Sv()}, &code)) return e;
+    if (code != 0) return fail("exit", program, code);
+    return Error();
+}
+
+Error startFound(Sv name, std::initializer_list<Sv> args, Sv workDir) {
+    Str program;
+    if (Error e = findProgram(systemSearch(), name, &program)) return e;
+    return start({program, args, workDir});
 }

@@ -9,5 +9,11 @@
 // value stay; values without a placeholder are dropped.
 Str fill(Sv tmpl, std::initializer_list<Sv> values);
 
+// The text as the inside of a PowerShell single-quoted literal: every
+// character PowerShell takes for a single quote (U+0027, U+2018, U+2019,
+// U+201A, U+201B) written twice, everything else unchanged. Works on whole
+// UTF-8 characters, so a multi-byte character is never split.
+Str psEsc(Sv text);
+
 // Decimal digits of n.
 Str decimal(uint32_t n);

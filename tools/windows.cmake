@@ -53,7 +53,7 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/payload_blob.S INPUT ${CMAKE_BINARY_DIR
 set_source_files_properties(${CMAKE_BINARY_DIR}/payload_blob.S PROPERTIES
   LANGUAGE ASM
   OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/bin/Varno Tavik Razazo.exe;${CMAKE_BINARY_DIR}/bin/Uninstall.exe;${PAYLOAD_ICON}")
-varno_program(setup setup/main.cpp setup/payload_win.cpp ${CMAKE_BINARY_DIR}/payload_blob.S)
+varno_program(setup setup/main.cpp setup/payload_win.cpp setup/shortcuts.cpp setup/registration.cpp ${CMAKE_BINARY_DIR}/payload_blob.S)
 add_dependencies(setup launcher uninstaller)
 set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/out)
 

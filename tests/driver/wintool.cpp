@@ -7,11 +7,20 @@
 //                                   runs PROGRAM in a job with those variables set and writes
 //                                   {"exitCode": N, "processes": N, "timedOut": B}; it needs no
 //                                   user32.dll and no display, for the runs that take those away
+//   wintool regdump SUBKEY OUTFILE  reads HKCU\SUBKEY through the registry API and writes
+//                                   {"exists": B, "values": [{"name", "type", "data"}], "subkeys": N}
+//   wintool resolve OUTFILE CMDLINE starts CMDLINE as Windows runs a command line with no
+//                                   application name, suspended, and writes {"image": PATH}
+//                                   of the program the system picked; the process is ended unrun
 #include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <wchar.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,12 +104,91 @@ int spawn(int argc, wchar_t** argv) {
     return 0;
 }
 
+// JSON string of UTF-16 text, every unit outside printable ASCII escaped.
+std::string jsonText(const wchar_t* s, size_t n) {
+    std::string out = "\"";
+    for (size_t i = 0; i < n; i++) {
+        unsigned u = static_cast<unsigned short>(s[i]);
+        char buf[8];
+        if (u == '"' || u == '\\') {
+            out += '\\';
+            out += char(u);
+        } else if (u >= 0x20 && u < 0x7f) {
+            out += char(u);
+        } else {
+            snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
+
+int writeText(const wchar_t* path, const std::string& text) {
+    FILE* f = _wfopen(path, L"wb");
+    if (!f) return 3;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return 0;
+}
+
+int regdump(const wchar_t* subkey, const wchar_t* outPath) {
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return writeText(outPath, "{\"exists\": false, \"values\": [], \"subkeys\": 0}\n");
+    std::string j = "{\"exists\": true, \"values\": [";
+    for (DWORD i = 0;; i++) {
+        wchar_t name[16384];
+        DWORD nameLen = 16384, type = 0, size = 0;
+        if (RegEnumValueW(key, i, name, &nameLen, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        std::vector<BYTE> data(size + 2);
+        nameLen = 16384;
+        RegEnumValueW(key, i, name, &nameLen, nullptr, &type, data.data(), &size);
+        j += i ? ", " : "";
+        j += "{\"name\": " + jsonText(name, nameLen) + ", \"type\": ";
+        if (type == REG_SZ) {
+            size_t units = size / 2;
+            const wchar_t* w = reinterpret_cast<const wchar_t*>(data.data());
+            if (units && w[units - 1] == 0) units--;
+            j += "\"REG_SZ\", \"data\": " + jsonText(w, units) + "}";
+        } else if (type == REG_DWORD && size == 4) {
+            DWORD v;
+            memcpy(&v, data.data(), 4);
+            j += "\"REG_DWORD\", \"data\": " + std::to_string(v) + "}";
+        } else {
+            j += std::to_string(type) + ", \"data\": null}";
+        }
+    }
+    DWORD subkeys = 0;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr);
+    RegCloseKey(key);
+    return writeText(outPath, j + "], \"subkeys\": " + std::to_string(subkeys) + "}\n");
+}
+
+int resolve(const wchar_t* outPath, const wchar_t* cmdline) {
+    std::vector<wchar_t> line(cmdline, cmdline + wcslen(cmdline) + 1);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi))
+        return writeText(outPath, "{\"image\": null, \"error\": " + std::to_string(GetLastError()) + "}\n");
+    wchar_t image[32768];
+    DWORD n = 32768;
+    if (!QueryFullProcessImageNameW(pi.hProcess, 0, image, &n)) n = 0;
+    TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return writeText(outPath, "{\"image\": " + jsonText(image, n) + "}\n");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && wcscmp(argv[1], L"describe") == 0) return describe(wcstoul(argv[2], nullptr, 10), argv[3]);
     if (argc == 5 && wcscmp(argv[1], L"hold") == 0) return hold(argv[2], wcstoul(argv[3], nullptr, 10), argv[4]);
     if (argc >= 6 && wcscmp(argv[1], L"spawn") == 0) return spawn(argc, argv);
+    if (argc == 4 && wcscmp(argv[1], L"regdump") == 0) return regdump(argv[2], argv[3]);
+    if (argc == 4 && wcscmp(argv[1], L"resolve") == 0) return resolve(argv[2], argv[3]);
     fprintf(stderr, "usage: wintool describe CODE OUTFILE | hold PATH MS MARKER | spawn OUT MS [N=V...] -- PROGRAM\n");
     return 2;
 }

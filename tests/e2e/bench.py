@@ -199,6 +199,8 @@ class Case:
             "VARNO_RECORD_DIR": winpath(self.records_dir),
         }
         self.runs = 0
+        if os.path.exists(POWERSHELL_DOUBLE):
+            self.put_double("powershell")
 
     # Locations as the programs derive them, in Unix form.
     @property
@@ -221,6 +223,15 @@ class Case:
         path = os.path.join(folder or self.bin, name + ".exe")
         shutil.copyfile(os.path.join(WIN_BIN, "doubles", name + ".exe"), path)
         return path
+
+    def put_reg(self):
+        """A copy of Wine's own reg.exe in the first PATH entry, for PATHs without system32."""
+        shutil.copyfile(os.path.join(PREFIX, "drive_c", "windows", "system32", "reg.exe"),
+                        os.path.join(self.bin, "reg.exe"))
+
+    def only_bin_on_path(self):
+        """PATH names the case's own folder alone: only what the test put there can be found."""
+        self.env["PATH"] = winpath(self.bin)
 
     def records(self, name):
         """What each started double recorded, oldest first."""
@@ -317,3 +328,56 @@ def spawn(case, program, unix_env, env=None, timeout_ms=30000):
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(out) as f:
         return json.load(f)
+
+
+UNINSTALL_SUBKEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnoTavikRazazo"
+UNINSTALL_KEY = "HKCU\\" + UNINSTALL_SUBKEY
+
+
+def _tool_json(case, args, tool=None):
+    case.runs += 1
+    out = os.path.join(case.root, "tool-%d.json" % case.runs)
+    wine([tool or WINTOOL_EXE] + args(winpath(out)), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def uninstall_entry(case):
+    """The uninstall key as the registry API reads it: {"exists", "values": {name: (type, data)}}."""
+    d = _tool_json(case, lambda out: ["regdump", UNINSTALL_SUBKEY, out])
+    return {"exists": d["exists"], "subkeys": d["subkeys"],
+            "values": {v["name"]: (v["type"], v["data"]) for v in d["values"]}}
+
+
+def drop_uninstall_entry():
+    reg(["delete", UNINSTALL_KEY, "/f"])
+
+
+def resolve_command(case, cmdline):
+    """The program the system starts for cmdline given with no application name."""
+    return _tool_json(case, lambda out: ["resolve", out, cmdline])
+
+
+def read_shortcut(case, path):
+    """A .lnk read back through the shell-link interface."""
+    return _tool_json(case, lambda out: ["--read-lnk", winpath(path), out], tool=POWERSHELL_DOUBLE)
+
+
+PS_QUOTES = "'\u2018\u2019\u201a\u201b"
+
+
+def ps_esc(text):
+    return "".join(c * 2 if c in PS_QUOTES else c for c in text)
+
+
+def fill(template, *values):
+    parts = template.split("%s")
+    assert len(parts) == len(values) + 1
+    return "".join(p + v for p, v in zip(parts, values)) + parts[-1]
+
+
+SHORTCUT_SCRIPT = ("$ws=New-Object -ComObject WScript.Shell; $s=$ws.CreateShortcut('%s'); $s.TargetPath='%s'; "
+                   "$s.WorkingDirectory='%s'; $s.IconLocation='%s,0'; $s.Description='Varno Tavik Varere'; "
+                   "$s.Save()")
+REMOVAL_SCRIPT = ("Start-Sleep -Milliseconds 900; Remove-Item -LiteralPath '%s' -Recurse -Force -ErrorAction "
+                  "SilentlyContinue; Remove-Item -LiteralPath '%s' -Recurse -Force -ErrorAction SilentlyContinue")

@@ -1,0 +1,32 @@
+#include "shortcuts.h"
+
+#include "box.h"
+#include "platform.h"
+#include "process.h"
+#include "product.h"
+#include "text.h"
+
+namespace {
+
+constexpr Sv script =
+    "$ws=New-Object -ComObject WScript.Shell; $s=$ws.CreateShortcut('%s'); $s.TargetPath='%s'; "
+    "$s.WorkingDirectory='%s'; $s.IconLocation='%s,0'; $s.Description='Varno Tavik Varere'; $s.Save()";
+
+constexpr Sv desktopFailed = "O aplicativo foi instalado, mas não foi possível criar o atalho da Área de Trabalho.";
+
+}  // namespace
+
+Error shortcut(Sv target, Sv link, Sv icon, Sv workDir) {
+    // The values go in in the order the script names them.
+    Str filled = fill(script, {psEsc(link), psEsc(target), psEsc(workDir), psEsc(icon)});
+    return run("powershell.exe", {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command", filled});
+}
+
+void createShortcuts(Sv launcher, Sv icon, Sv installDir) {
+    Str desktop = desktopShortcutPath(envGet("USERPROFILE"));
+    Str appData = envGet("APPDATA");
+    makeFolders(startMenuDir(appData));  // the shortcut is still tried without it
+    Str startMenu = startMenuShortcutPath(appData);
+    if (shortcut(launcher, desktop, icon, installDir)) box(productDisplayName, desktopFailed, styleWarning);
+    shortcut(launcher, startMenu, icon, installDir);
+}
