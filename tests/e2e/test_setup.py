@@ -126,9 +126,22 @@ class SetupTest(BenchTest):
                        "error")
         self.assertEqual(r.started("Varno Tavik Razazo.exe"), [])
 
+    def test_install_dir_beyond_max_path(self):
+        # The programs carry no manifest that lifts the 260-character limit, so the file calls
+        # must reach such a folder by themselves.
+        deep = os.path.join(*(["d" * 60] * 4))
+        case = Case("setup-longpath", local=os.path.join("local", deep))
+        self.assertGreater(len(bench.winpath(case.install_dir)), 260)
+        r = case.run(bench.SETUP_EXE, answers=["ok", "ok"])
+        self.assertEqual(r.exit_code, 0)
+        self.assertEqual(r.boxes[-1]["text"], COMPLETED, r)
+        self.assertInstalled(case)
+
     def test_without_user32(self):
         # The files are written as before; the completion box cannot be had: status 2, no launcher.
         case = Case("setup-nouser32")
+        os.remove(os.path.join(case.bin, "powershell.exe"))
+        case.only_bin_on_path()  # no children but the launcher, so that they can be counted
         r = bench.spawn(case, bench.SETUP_EXE, {"WINEDLLOVERRIDES": "user32=d;mscoree,mshtml="})
         self.assertEqual(r["exitCode"], 2, r)
         self.assertFalse(r["timedOut"])
@@ -139,6 +152,8 @@ class SetupTest(BenchTest):
         # Every box returns at once without a display and the sequence goes on to the launcher.
         case = Case("setup-nodisplay")
         case.put_chrome()
+        os.remove(os.path.join(case.bin, "powershell.exe"))
+        case.only_bin_on_path()  # no children but the launcher, so that they can be counted
         r = bench.spawn(case, bench.SETUP_EXE, {"DISPLAY": None})
         self.assertEqual(r["exitCode"], 0, r)
         self.assertFalse(r["timedOut"])
