@@ -4,9 +4,9 @@ namespace {
 
 bool cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// Length of the valid sequence that starts at s[i] and its code point, or 0.
-// Lone surrogates (ED A0..BF xx) are accepted here on purpose.
-size_t decode(Sv s, size_t i, uint32_t* cp) {
+}  // namespace
+
+size_t utf8Decode(Sv s, size_t i, uint32_t* cp) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(s.p) + i;
     size_t left = s.n - i;
     unsigned char c = b[0];
@@ -30,7 +30,22 @@ size_t decode(Sv s, size_t i, uint32_t* cp) {
     return 0;
 }
 
-}  // namespace
+void utf8Append(Str& out, uint32_t cp) {
+    char b[4];
+    size_t len;
+    if (cp < 0x80) {
+        b[0] = char(cp), len = 1;
+    } else if (cp < 0x800) {
+        b[0] = char(0xC0 | cp >> 6), b[1] = char(0x80 | (cp & 0x3F)), len = 2;
+    } else if (cp < 0x10000) {
+        b[0] = char(0xE0 | cp >> 12), b[1] = char(0x80 | (cp >> 6 & 0x3F));
+        b[2] = char(0x80 | (cp & 0x3F)), len = 3;
+    } else {
+        b[0] = char(0xF0 | cp >> 18), b[1] = char(0x80 | (cp >> 12 & 0x3F));
+        b[2] = char(0x80 | (cp >> 6 & 0x3F)), b[3] = char(0x80 | (cp & 0x3F)), len = 4;
+    }
+    out.add(Sv(b, len));
+}
 
 U16 toUtf16(Sv text) {
     U16 out;
@@ -38,7 +53,7 @@ U16 toUtf16(Sv text) {
         if (text[i] == 0) return out;
     for (size_t i = 0; i < text.n;) {
         uint32_t cp = 0;
-        size_t len = decode(text, i, &cp);
+        size_t len = utf8Decode(text, i, &cp);
         if (len == 0) {
             out.units.push(char16_t(0xFFFD));
             i++;
@@ -66,20 +81,7 @@ Str fromUtf16(const char16_t* s, size_t n) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             i++;
         }
-        char b[4];
-        size_t len;
-        if (cp < 0x80) {
-            b[0] = char(cp), len = 1;
-        } else if (cp < 0x800) {
-            b[0] = char(0xC0 | cp >> 6), b[1] = char(0x80 | (cp & 0x3F)), len = 2;
-        } else if (cp < 0x10000) {
-            b[0] = char(0xE0 | cp >> 12), b[1] = char(0x80 | (cp >> 6 & 0x3F));
-            b[2] = char(0x80 | (cp & 0x3F)), len = 3;
-        } else {
-            b[0] = char(0xF0 | cp >> 18), b[1] = char(0x80 | (cp >> 12 & 0x3F));
-            b[2] = char(0x80 | (cp >> 6 & 0x3F)), b[3] = char(0x80 | (cp & 0x3F)), len = 4;
-        }
-        out.add(Sv(b, len));
+        utf8Append(out, cp);
     }
     return out;
 }

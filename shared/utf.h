@@ -13,6 +13,14 @@ struct U16 {
     size_t size() const { return units.empty() ? 0 : units.size() - 1; }
 };
 
+// Length of the valid UTF-8 sequence at s[i] and its code point in *cp, or 0
+// when s[i] does not begin one. An encoded lone surrogate (ED A0 80..ED BF BF)
+// counts as valid, since texts read from Windows may hold one.
+size_t utf8Decode(Sv s, size_t i, uint32_t* cp);
+
+// Appends the UTF-8 form of cp (surrogates included, as three bytes).
+void utf8Append(Str& out, uint32_t cp);
+
 // UTF-8 to UTF-16. Fails when the text holds a NUL byte. ED A0 80..ED BF BF
 // (an encoded lone surrogate, as texts read from Windows may hold) becomes
 // that one unit; every other byte that does not begin a valid sequence

@@ -12,7 +12,7 @@
 //   wintool resolve OUTFILE CMDLINE starts CMDLINE as Windows runs a command line with no
 //                                   application name, suspended, and writes {"image": PATH}
 //                                   of the program the system picked; the process is ended unrun
-#include <windows.h>
+#include "../doubles/record.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -104,24 +104,7 @@ int spawn(int argc, wchar_t** argv) {
     return 0;
 }
 
-// JSON string of UTF-16 text, every unit outside printable ASCII escaped.
-std::string jsonText(const wchar_t* s, size_t n) {
-    std::string out = "\"";
-    for (size_t i = 0; i < n; i++) {
-        unsigned u = static_cast<unsigned short>(s[i]);
-        char buf[8];
-        if (u == '"' || u == '\\') {
-            out += '\\';
-            out += char(u);
-        } else if (u >= 0x20 && u < 0x7f) {
-            out += char(u);
-        } else {
-            snprintf(buf, sizeof buf, "\\u%04x", u);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
+std::string jsonText(const wchar_t* s, size_t n) { return record::quote(s, n); }
 
 int writeText(const wchar_t* path, const std::string& text) {
     FILE* f = _wfopen(path, L"wb");
