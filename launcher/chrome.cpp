@@ -5,7 +5,7 @@
 
 namespace {
 
-bool holds(const Vec<Str>& set, Sv key) {
+bool holds(const Vec<Str>& set, const Sv& key) {
     for (const Str& k : set)
         if (k.eq(key)) return true;
     return false;

@@ -20,7 +20,7 @@ constexpr Sv chromeMissing =
 constexpr Sv chromeFailed = "Não foi possível abrir o Google Chrome.\n\n";
 
 // The launcher's name for the shared message box.
-uint32_t messageBox(Sv caption, Sv text, uint32_t style) { return box(caption, text, style); }
+uint32_t messageBox(const Sv& caption, const Sv& text, uint32_t style) { return box(caption, text, style); }
 
 // The profile folder as a full path: Chrome runs in its own folder, so a
 // relative one would name a different place for it than the one made here.

@@ -18,10 +18,10 @@ constexpr Sv completed =
     "O atalho com a logo Varno foi criado na Área de Trabalho.\n"
     "O Painel de Varere abrirá exclusivamente no Google Chrome.";
 
-void tell(Sv text, uint32_t style) { box(productDisplayName, text, style); }
+void tell(const Sv& text, uint32_t style) { box(productDisplayName, text, style); }
 
 // Writes the three carried files; the order does not matter.
-Error extractPayload(Sv launcher, Sv icon, Sv uninstaller) {
+Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) {
     const struct {
         Sv name, target;
     } table[] = {

@@ -5,4 +5,4 @@
 
 // Reads the whole file `name` from the setup's payload store and writes it
 // to target as one whole-file write.
-Error writeEmbedded(Sv name, Sv target);
+Error writeEmbedded(const Sv& name, const Sv& target);

@@ -18,7 +18,7 @@ const Embedded store[] = {
 
 }  // namespace
 
-Error writeEmbedded(Sv name, Sv target) {
+Error writeEmbedded(const Sv& name, const Sv& target) {
     Bytes file;
     if (Error e = readEmbedded(store, sizeof store / sizeof *store, name, &file)) return e;
     return writeWhole(target, file.data, file.size);

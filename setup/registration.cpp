@@ -3,7 +3,7 @@
 #include "process.h"
 #include "product.h"
 
-void registerUninstall(Sv icon, Sv uninstaller) {
+void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     // Quoted, so that Windows, which runs this value as a command line, can
     // never take a shorter prefix of the path (...\Programs\Varno.exe) for the program.
     Str command = cat("\"", uninstaller, "\"");

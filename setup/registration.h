@@ -4,4 +4,4 @@
 
 // Writes the seven values of the uninstall entry with reg.exe, one run per
 // value, each waited for; every outcome is dropped.
-void registerUninstall(Sv icon, Sv uninstaller);
+void registerUninstall(const Sv& icon, const Sv& uninstaller);

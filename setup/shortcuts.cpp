@@ -16,13 +16,13 @@ constexpr Sv desktopFailed = "O aplicativo foi instalado, mas não foi possível
 
 }  // namespace
 
-Error shortcut(Sv target, Sv link, Sv icon, Sv workDir) {
+Error shortcut(const Sv& target, const Sv& link, const Sv& icon, const Sv& workDir) {
     // The values go in in the order the script names them.
     Str filled = fill(script, {psEsc(link), psEsc(target), psEsc(workDir), psEsc(icon)});
     return run("powershell.exe", {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command", filled});
 }
 
-void createShortcuts(Sv launcher, Sv icon, Sv installDir) {
+void createShortcuts(const Sv& launcher, const Sv& icon, const Sv& installDir) {
     Str desktop = desktopShortcutPath(envGet("USERPROFILE"));
     Str appData = envGet("APPDATA");
     makeFolders(startMenuDir(appData));  // the shortcut is still tried without it

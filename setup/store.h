@@ -19,4 +19,4 @@ struct Bytes {
 
 // The whole file `name` of the table. Fails with "open" and the name when
 // there is no such file (folder entries are not files).
-Error readEmbedded(const Embedded* table, size_t count, Sv name, Bytes* out);
+Error readEmbedded(const Embedded* table, size_t count, const Sv& name, Bytes* out);

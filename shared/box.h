@@ -12,9 +12,9 @@ constexpr uint32_t styleInformation = 0x40;  // MB_OK | MB_ICONINFORMATION
 constexpr uint32_t answerYes = 6;            // IDYES
 
 // A text in the form MessageBoxW takes; its ptr() is null when the text holds a NUL byte.
-U16 ptr(Sv text);
+U16 ptr(const Sv& text);
 
 // Shows one box with no owner and returns the button that closed it, or 0
 // when the box could not be shown. user32.dll is loaded by name at the first
 // box; when it or MessageBoxW cannot be had the process ends with status 2.
-uint32_t box(Sv caption, Sv text, uint32_t style);
+uint32_t box(const Sv& caption, const Sv& text, uint32_t style);

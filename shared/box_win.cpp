@@ -4,33 +4,37 @@
 
 namespace {
 
-// The binding to MessageBoxW: two records, named but unresolved until the
-// first box. Plain aggregates, so they need no constructor at start-up.
+// The binding to MessageBoxW: a library record and an entry record, named
+// but unresolved until the first box. The records are constants and their
+// slots start out zero, so nothing runs (or is written) at start-up.
 struct Library {
     const char* name;
-    HMODULE handle;
+    HMODULE* handle;
 };
 struct Entry {
     const char* name;
-    Library* library;
-    void* address;  // published with release order once found
+    const Library* library;
+    void** address;  // published with release order once found
 };
 
-Library user32 = {"user32.dll", nullptr};
-Entry messageBoxW = {"MessageBoxW", &user32, nullptr};
-SRWLOCK bindLock = SRWLOCK_INIT;
+HMODULE user32Handle;
+void* messageBoxAddress;
+const Library user32 = {"user32.dll", &user32Handle};
+const Entry messageBoxW = {"MessageBoxW", &user32, &messageBoxAddress};
+SRWLOCK bindLock;  // all zero is SRWLOCK_INIT
 
 using MessageBoxFn = int(WINAPI*)(HWND, const wchar_t*, const wchar_t*, UINT);
 
-void* resolve(Entry& e) {
-    void* f = __atomic_load_n(&e.address, __ATOMIC_ACQUIRE);
+void* resolve(const Entry& e) {
+    void* f = __atomic_load_n(e.address, __ATOMIC_ACQUIRE);
     if (f) return f;
     AcquireSRWLockExclusive(&bindLock);
-    f = e.address;
+    f = *e.address;
     if (!f) {
-        if (!e.library->handle) e.library->handle = LoadLibraryA(e.library->name);
-        if (e.library->handle) f = reinterpret_cast<void*>(GetProcAddress(e.library->handle, e.name));
-        if (f) __atomic_store_n(&e.address, f, __ATOMIC_RELEASE);
+        HMODULE& lib = *e.library->handle;
+        if (!lib) lib = LoadLibraryA(e.library->name);
+        if (lib) f = reinterpret_cast<void*>(GetProcAddress(lib, e.name));
+        if (f) __atomic_store_n(e.address, f, __ATOMIC_RELEASE);
     }
     ReleaseSRWLockExclusive(&bindLock);
     return f;
@@ -38,9 +42,9 @@ void* resolve(Entry& e) {
 
 }  // namespace
 
-U16 ptr(Sv text) { return toUtf16(text); }
+U16 ptr(const Sv& text) { return toUtf16(text); }
 
-uint32_t box(Sv caption, Sv text, uint32_t style) {
+uint32_t box(const Sv& caption, const Sv& text, uint32_t style) {
     U16 t = ptr(text);
     U16 c = ptr(caption);
     auto show = reinterpret_cast<MessageBoxFn>(resolve(messageBoxW));

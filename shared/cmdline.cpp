@@ -2,11 +2,11 @@
 
 namespace {
 
-bool hasBlank(Sv s) { return s.find(' ') < s.n || s.find('\t') < s.n; }
+bool hasBlank(const Sv& s) { return s.find(' ') < s.n || s.find('\t') < s.n; }
 
 }  // namespace
 
-void addArg(Str& line, Sv arg) {
+void addArg(Str& line, const Sv& arg) {
     if (arg.empty()) {
         line.add("\"\"");
         return;
@@ -32,7 +32,7 @@ void addArg(Str& line, Sv arg) {
     }
 }
 
-Str commandLine(Sv program, const Sv* args, size_t n) {
+Str commandLine(const Sv& program, const Sv* args, size_t n) {
     Str line;
     bool quote = hasBlank(program);
     if (quote) line.add('"');

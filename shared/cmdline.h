@@ -9,9 +9,9 @@
 // holds a blank or a tab, a backslash before each double quote, and a run
 // of backslashes doubled where it stands before a double quote or the
 // closing quote. Anything else goes in unchanged.
-void addArg(Str& line, Sv arg);
+void addArg(Str& line, const Sv& arg);
 
 // The program name (in double quotes as a whole when it holds a blank or a
 // tab, since the system splits argument 0 at the first blank otherwise),
 // then each argument, separated by single blanks.
-Str commandLine(Sv program, const Sv* args, size_t n);
+Str commandLine(const Sv& program, const Sv* args, size_t n);

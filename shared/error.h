@@ -13,7 +13,7 @@ struct Error {
     explicit operator bool() const { return op != nullptr; }
 };
 
-inline Error fail(const char* op, Sv path, uint32_t code) {
+inline Error fail(const char* op, const Sv& path, uint32_t code) {
     Error e;
     e.op = op;
     e.path = Str(path);

@@ -38,7 +38,7 @@ uint32_t lowerChar(uint32_t cp) {
     return uint32_t(int32_t(cp) + rangeDelta(i));
 }
 
-Str lowerCase(Sv utf8) {
+Str lowerCase(const Sv& utf8) {
     Str out;
     for (size_t i = 0; i < utf8.n;) {
         uint32_t cp = 0;

@@ -12,4 +12,4 @@ uint32_t lowerChar(uint32_t cp);
 // utf8 with each character replaced by its simple lower-case mapping. Bytes
 // that do not form a valid UTF-8 sequence (overlong forms, encoded surrogates
 // and values above U+10FFFF included) are copied unchanged.
-Str lowerCase(Sv utf8);
+Str lowerCase(const Sv& utf8);

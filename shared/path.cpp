@@ -6,11 +6,11 @@ bool isSep(char c) { return c == '\\' || c == '/'; }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool isBareDrive(Sv e) { return e.n == 2 && e[1] == ':' && isLetter(e[0]); }
+bool isBareDrive(const Sv& e) { return e.n == 2 && e[1] == ':' && isLetter(e[0]); }
 
 }  // namespace
 
-size_t pathVolumeLen(Sv p) {
+size_t pathVolumeLen(const Sv& p) {
     if (p.n >= 2 && p[1] == ':' && isLetter(p[0])) return 2;
     // \\server\share: two separators, a server name, a separator, a share name.
     if (p.n >= 3 && isSep(p[0]) && isSep(p[1]) && !isSep(p[2])) {
@@ -25,13 +25,13 @@ size_t pathVolumeLen(Sv p) {
     return 0;
 }
 
-bool pathIsAbs(Sv p) {
+bool pathIsAbs(const Sv& p) {
     size_t v = pathVolumeLen(p);
     if (v > 2) return true;
     return v == 2 && p.n > 2 && isSep(p[2]);
 }
 
-Str pathClean(Sv path) {
+Str pathClean(const Sv& path) {
     size_t vol = pathVolumeLen(path);
     Str out;
     for (size_t i = 0; i < vol; i++) out.add(path[i] == '/' ? '\\' : path[i]);
@@ -94,7 +94,7 @@ Str pathJoin(std::initializer_list<Sv> elems) {
     return pathClean(s);
 }
 
-Str pathDir(Sv path) {
+Str pathDir(const Sv& path) {
     size_t vol = pathVolumeLen(path);
     size_t i = path.n;
     while (i > vol && !isSep(path[i - 1])) i--;

@@ -14,15 +14,15 @@ Str pathJoin(std::initializer_list<Sv> elems);
 // trailing separator goes unless the path is a root. The volume (C: or
 // \\server\share) stays as it is. A relative result whose first element holds
 // a colon gets ".\" in front, so cleaning never moves it onto a drive.
-Str pathClean(Sv path);
+Str pathClean(const Sv& path);
 
 // Length of the volume at the start of path: 2 for "C:", the whole
 // "\\server\share" prefix for a UNC path, else 0.
-size_t pathVolumeLen(Sv path);
+size_t pathVolumeLen(const Sv& path);
 
 // True for a path that names the same place whatever the current folder:
 // C:\x or \\server\share\x.
-bool pathIsAbs(Sv path);
+bool pathIsAbs(const Sv& path);
 
 // Everything before the last element, cleaned (the folder that holds path).
-Str pathDir(Sv path);
+Str pathDir(const Sv& path);

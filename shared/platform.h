@@ -5,29 +5,29 @@
 
 // The value of an environment variable; unset reads as empty. The name is
 // matched without regard to case, as Windows does.
-Str envGet(Sv name);
+Str envGet(const Sv& name);
 
 // Whether the variable is present at all (present and empty counts).
-bool envHas(Sv name);
+bool envHas(const Sv& name);
 
 // Creates path and every missing parent. An existing folder is success; a
 // file standing at path or at a parent fails with "mkdir", the path where
 // creation stopped and ERROR_PATH_NOT_FOUND.
-Error makeFolders(Sv path);
+Error makeFolders(const Sv& path);
 
 // Writes a whole file: one open that creates it or truncates it (write
 // access only, shared for reading and writing, normal attribute), all bytes,
 // the close; failures are "open", "write" and "close" with the path.
-Error writeWhole(Sv path, const void* data, size_t size);
+Error writeWhole(const Sv& path, const void* data, size_t size);
 
 // Status of path with links followed: none when it exists, with *isFolder
 // set; else the error of the attribute query.
-Error fileStatus(Sv path, bool* isFolder);
+Error fileStatus(const Sv& path, bool* isFolder);
 
 // path as a full path: unchanged when it already is one, else resolved
 // against the current folder (of its drive, for "C:x"). Unchanged when the
 // system cannot resolve it.
-Str absolutePath(Sv path);
+Str absolutePath(const Sv& path);
 
 // Removes a file; the error is dropped by every caller but kept for tests.
-Error removeFile(Sv path);
+Error removeFile(const Sv& path);

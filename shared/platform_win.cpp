@@ -20,7 +20,7 @@ bool fullPath(const U16& p, Str* out) {
 
 }  // namespace
 
-U16 fsPath(Sv path) {
+U16 fsPath(const Sv& path) {
     U16 plain = toUtf16(path);
     // CreateDirectoryW stops at 248 units, the other calls at 260.
     Str abs;
@@ -30,13 +30,13 @@ U16 fsPath(Sv path) {
     return toUtf16(cat("\\\\?\\", abs));
 }
 
-Str absolutePath(Sv path) {
+Str absolutePath(const Sv& path) {
     Str full;
     if (pathIsAbs(path) || !fullPath(toUtf16(path), &full)) return Str(path);
     return full;
 }
 
-Str envGet(Sv name) {
+Str envGet(const Sv& name) {
     U16 n = toUtf16(name);
     Vec<char16_t> buf;
     DWORD size = 256;
@@ -50,7 +50,7 @@ Str envGet(Sv name) {
     }
 }
 
-bool envHas(Sv name) {
+bool envHas(const Sv& name) {
     U16 n = toUtf16(name);
     wchar_t one[1];
     SetLastError(0);
@@ -58,7 +58,7 @@ bool envHas(Sv name) {
     return GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
-Error fileStatus(Sv path, bool* isFolder) {
+Error fileStatus(const Sv& path, bool* isFolder) {
     DWORD a = GetFileAttributesW(w(fsPath(path)));
     if (a == INVALID_FILE_ATTRIBUTES) return fail("stat", path, GetLastError());
     *isFolder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -68,7 +68,7 @@ Error fileStatus(Sv path, bool* isFolder) {
 namespace {
 
 // Length of the parent of path; 0 for a single relative element.
-size_t parentLen(Sv path) {
+size_t parentLen(const Sv& path) {
     size_t i = path.n;
     while (i > 0 && path[i - 1] == '\\') i--;  // trailing separators
     while (i > 0 && path[i - 1] != '\\') i--;  // last element
@@ -78,7 +78,7 @@ size_t parentLen(Sv path) {
 
 }  // namespace
 
-Error makeFolders(Sv path) {
+Error makeFolders(const Sv& path) {
     bool folder = false;
     if (!fileStatus(path, &folder)) {
         if (folder) return Error();
@@ -98,7 +98,7 @@ Error makeFolders(Sv path) {
     return fail("mkdir", path, code);
 }
 
-Error writeWhole(Sv path, const void* data, size_t size) {
+Error writeWhole(const Sv& path, const void* data, size_t size) {
     FileHandle f(CreateFileW(w(fsPath(path)), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.valid()) return fail("open", path, GetLastError());
@@ -115,7 +115,7 @@ Error writeWhole(Sv path, const void* data, size_t size) {
     return Error();
 }
 
-Error removeFile(Sv path) {
+Error removeFile(const Sv& path) {
     if (DeleteFileW(w(fsPath(path)))) return Error();
     return fail("remove", path, GetLastError());
 }

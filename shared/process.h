@@ -24,8 +24,8 @@ Error startAndWait(const Launch& l, uint32_t* exitCode);
 // "Run": finds `name` by the program search, runs it with args and waits
 // without a limit. Fails when it cannot be found or started, or when its
 // exit code is not 0.
-Error run(Sv name, std::initializer_list<Sv> args);
+Error run(const Sv& name, std::initializer_list<Sv> args);
 
 // "Start" for a program found by the program search, in workDir (empty: the
 // parent's current folder).
-Error startFound(Sv name, std::initializer_list<Sv> args, Sv workDir);
+Error startFound(const Sv& name, std::initializer_list<Sv> args, const Sv& workDir);

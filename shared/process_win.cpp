@@ -59,7 +59,7 @@ Error startAndWait(const Launch& l, uint32_t* exitCode) {
     return Error();
 }
 
-Error run(Sv name, std::initializer_list<Sv> args) {
+Error run(const Sv& name, std::initializer_list<Sv> args) {
     Str program;
     if (Error e = findProgram(systemSearch(), name, &program)) return e;
     uint32_t code = 0;
@@ -68,7 +68,7 @@ Error run(Sv name, std::initializer_list<Sv> args) {
     return Error();
 }
 
-Error startFound(Sv name, std::initializer_list<Sv> args, Sv workDir) {
+Error startFound(const Sv& name, std::initializer_list<Sv> args, const Sv& workDir) {
     Str program;
     if (Error e = findProgram(systemSearch(), name, &program)) return e;
     return start({program, args, workDir});

@@ -2,24 +2,24 @@
 
 #include "path.h"
 
-Str installDir(Sv localAppData) { return pathJoin({localAppData, "Programs", productFolderName}); }
+Str installDir(const Sv& localAppData) { return pathJoin({localAppData, "Programs", productFolderName}); }
 
-Str launcherPath(Sv localAppData) { return pathJoin({installDir(localAppData), launcherFileName}); }
+Str launcherPath(const Sv& localAppData) { return pathJoin({installDir(localAppData), launcherFileName}); }
 
-Str iconPath(Sv localAppData) { return pathJoin({installDir(localAppData), iconFileName}); }
+Str iconPath(const Sv& localAppData) { return pathJoin({installDir(localAppData), iconFileName}); }
 
-Str uninstallerPath(Sv localAppData) { return pathJoin({installDir(localAppData), uninstallerFileName}); }
+Str uninstallerPath(const Sv& localAppData) { return pathJoin({installDir(localAppData), uninstallerFileName}); }
 
-Str desktopShortcutPath(Sv userProfile) { return pathJoin({userProfile, "Desktop", shortcutFileName}); }
+Str desktopShortcutPath(const Sv& userProfile) { return pathJoin({userProfile, "Desktop", shortcutFileName}); }
 
-Str startMenuDir(Sv appData) {
+Str startMenuDir(const Sv& appData) {
     return pathJoin({appData, "Microsoft", "Windows", "Start Menu", "Programs"});
 }
 
-Str startMenuShortcutPath(Sv appData) {
+Str startMenuShortcutPath(const Sv& appData) {
     return pathJoin({appData, "Microsoft", "Windows", "Start Menu", "Programs", shortcutFileName});
 }
 
-Str dataDir(Sv localAppData) { return pathJoin({localAppData, productFolderName}); }
+Str dataDir(const Sv& localAppData) { return pathJoin({localAppData, productFolderName}); }
 
-Str profileDir(Sv localAppData) { return pathJoin({dataDir(localAppData), "ChromeProfile"}); }
+Str profileDir(const Sv& localAppData) { return pathJoin({dataDir(localAppData), "ChromeProfile"}); }

@@ -16,12 +16,12 @@ constexpr Sv productVersion = "1.0.1";
 
 // Locations, from the values of LOCALAPPDATA, USERPROFILE and APPDATA. An
 // empty value is skipped by the join, so the location becomes relative.
-Str installDir(Sv localAppData);
-Str launcherPath(Sv localAppData);
-Str iconPath(Sv localAppData);
-Str uninstallerPath(Sv localAppData);
-Str desktopShortcutPath(Sv userProfile);
-Str startMenuDir(Sv appData);
-Str startMenuShortcutPath(Sv appData);
-Str dataDir(Sv localAppData);
-Str profileDir(Sv localAppData);
+Str installDir(const Sv& localAppData);
+Str launcherPath(const Sv& localAppData);
+Str iconPath(const Sv& localAppData);
+Str uninstallerPath(const Sv& localAppData);
+Str desktopShortcutPath(const Sv& userProfile);
+Str startMenuDir(const Sv& appData);
+Str startMenuShortcutPath(const Sv& appData);
+Str dataDir(const Sv& localAppData);
+Str profileDir(const Sv& localAppData);

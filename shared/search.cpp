@@ -1,6 +1,5 @@
 #include "search.h"
 
-#include "lowercase.h"
 #include "path.h"
 #include "vec.h"
 
@@ -8,10 +7,10 @@ namespace {
 
 const uint32_t errorFileNotFound = 2;
 
-Error notFound(Sv name) { return fail("exec", name, errorFileNotFound); }
+Error notFound(const Sv& name) { return fail("exec", name, errorFileNotFound); }
 
 // PATH entries: split at ";" outside double quotes, quotes removed, empty ones dropped.
-Vec<Str> pathEntries(Sv path) {
+Vec<Str> pathEntries(const Sv& path) {
     Vec<Str> out;
     Str entry;
     bool quoted = false;
@@ -28,10 +27,19 @@ Vec<Str> pathEntries(Sv path) {
     return out;
 }
 
+// Extensions are ASCII in practice, and the file system matches names
+// without regard to case anyway; ASCII keeps the Unicode table out of the
+// programs that need no more.
+Str asciiLower(const Sv& s) {
+    Str out;
+    for (size_t i = 0; i < s.n; i++) out.add(s[i] >= 'A' && s[i] <= 'Z' ? char(s[i] + 32) : s[i]);
+    return out;
+}
+
 // The PATHEXT extensions, lower-cased and each with its leading ".".
-Vec<Str> extensions(Sv pathext) {
+Vec<Str> extensions(const Sv& pathext) {
     Vec<Str> out;
-    Str lower = lowerCase(pathext.empty() ? Sv(".com;.exe;.bat;.cmd") : pathext);
+    Str lower = asciiLower(pathext.empty() ? Sv(".com;.exe;.bat;.cmd") : pathext);
     Sv all = lower.view();
     for (size_t i = 0; i <= all.n;) {
         size_t end = all.find(';', i);
@@ -43,7 +51,7 @@ Vec<Str> extensions(Sv pathext) {
 }
 
 // Whether the last element of name holds a ".".
-bool hasExtension(Sv name) {
+bool hasExtension(const Sv& name) {
     for (size_t i = name.n; i > 0; i--) {
         char c = name[i - 1];
         if (c == '\\' || c == '/') return false;
@@ -54,12 +62,12 @@ bool hasExtension(Sv name) {
 
 // An empty folder stands for the current one, whose candidates stay relative
 // as ".\file"; a PATH entry is never empty.
-Str candidate(Sv folder, Sv file) {
+Str candidate(const Sv& folder, const Sv& file) {
     if (folder.empty()) return cat(".\\", file);
     return pathJoin({folder, file});
 }
 
-bool isFile(const SearchSys& sys, Sv path) {
+bool isFile(const SearchSys& sys, const Sv& path) {
     bool folder = false;
     return !sys.status(path, &folder) && !folder;
 }
@@ -71,7 +79,7 @@ struct Names {
 };
 
 // The first candidate in folder that is a file, or the empty text.
-Str matchIn(const SearchSys& sys, Sv folder, const Names& names) {
+Str matchIn(const SearchSys& sys, const Sv& folder, const Names& names) {
     if (names.tryBare) {
         Str c = candidate(folder, names.name);
         if (isFile(sys, c)) return c;
@@ -85,7 +93,7 @@ Str matchIn(const SearchSys& sys, Sv folder, const Names& names) {
 
 }  // namespace
 
-Error findProgram(const SearchSys& sys, Sv name, Str* out) {
+Error findProgram(const SearchSys& sys, const Sv& name, Str* out) {
     Vec<Str> entries = pathEntries(sys.env(Sv("PATH")));
     if (entries.empty()) return notFound(name);
     Names names{name, hasExtension(name), extensions(sys.env(Sv("PATHEXT")))};

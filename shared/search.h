@@ -6,10 +6,10 @@
 #include "str.h"
 
 struct SearchSys {
-    Str (*env)(Sv name);                       // value; unset reads as empty; names case-insensitive
-    bool (*envHas)(Sv name);                   // present at all (present and empty counts)
-    Error (*status)(Sv path, bool* isFolder);  // attributes, links followed; error when unreadable
-    bool (*sameFile)(Sv a, Sv b);              // same volume and file index, links not followed;
+    Str (*env)(const Sv& name);                       // value; unset reads as empty; names case-insensitive
+    bool (*envHas)(const Sv& name);                   // present at all (present and empty counts)
+    Error (*status)(const Sv& path, bool* isFolder);  // attributes, links followed; error when unreadable
+    bool (*sameFile)(const Sv& a, const Sv& b);              // same volume and file index, links not followed;
                                                // false when either cannot be opened
 };
 
@@ -33,7 +33,7 @@ struct SearchSys {
 // Errors: op "exec", path name, code 2 (ERROR_FILE_NOT_FOUND) both when
 // nothing is found and when the search fails as above. Without PATH entries
 // nothing can be returned, so the search then fails without any probe.
-Error findProgram(const SearchSys& sys, Sv name, Str* out);
+Error findProgram(const SearchSys& sys, const Sv& name, Str* out);
 
 // The real system; defined in search_win.cpp for the Windows build.
 const SearchSys& systemSearch();

@@ -4,9 +4,9 @@
 
 Sv Sv::z(const char* s) { return Sv(s, s ? strlen(s) : 0); }
 
-bool Sv::eq(Sv o) const { return n == o.n && memcmp(p, o.p, n) == 0; }
+bool Sv::eq(const Sv& o) const { return n == o.n && memcmp(p, o.p, n) == 0; }
 
-bool Sv::startsWith(Sv o) const { return n >= o.n && memcmp(p, o.p, o.n) == 0; }
+bool Sv::startsWith(const Sv& o) const { return n >= o.n && memcmp(p, o.p, o.n) == 0; }
 
 size_t Sv::find(char c, size_t from) const {
     for (size_t i = from; i < n; i++)
@@ -31,7 +31,7 @@ void Str::reserve(size_t n) {
     cap_ = cap;
 }
 
-Str& Str::add(Sv s) {
+Str& Str::add(const Sv& s) {
     // s may point into this very buffer, which reserve() may move.
     bool inside = p_ && s.p >= p_ && s.p < p_ + cap_;
     size_t at = inside ? size_t(s.p - p_) : 0;
@@ -42,7 +42,7 @@ Str& Str::add(Sv s) {
     return *this;
 }
 
-Str cat(Sv a, Sv b, Sv c, Sv d, Sv e) {
+Str cat(const Sv& a, const Sv& b, const Sv& c, const Sv& d, const Sv& e) {
     Str s;
     s.add(a).add(b).add(c).add(d).add(e);
     return s;

@@ -1,4 +1,4 @@
-// Text inside the programs: UTF-8 bytes. Sv borrows, Str owns.
+// Text inside the programs: UTF-8 bytes. const Sv& borrows, Str owns.
 #pragma once
 #include "mem.h"
 
@@ -19,8 +19,8 @@ struct Sv {
     char operator[](size_t i) const { return p[i]; }
     Sv sub(size_t from, size_t len) const { return Sv(p + from, len); }
     Sv from(size_t i) const { return Sv(p + i, n - i); }
-    bool eq(Sv o) const;
-    bool startsWith(Sv o) const;
+    bool eq(const Sv& o) const;
+    bool startsWith(const Sv& o) const;
     // Index of the first c at or after `from`, or n when there is none.
     size_t find(char c, size_t from = 0) const;
 };
@@ -30,7 +30,7 @@ struct Sv {
 class Str {
 public:
     Str() = default;
-    explicit Str(Sv s) { add(s); }
+    explicit Str(const Sv& s) { add(s); }
     Str(Str&& o) : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr; o.n_ = o.cap_ = 0; }
     Str& operator=(Str&& o);
     Str(const Str&) = delete;
@@ -44,9 +44,9 @@ public:
     char operator[](size_t i) const { return p_[i]; }
     Sv view() const { return Sv(c(), n_); }
     operator Sv() const { return view(); }
-    bool eq(Sv o) const { return view().eq(o); }
+    bool eq(const Sv& o) const { return view().eq(o); }
 
-    Str& add(Sv s);
+    Str& add(const Sv& s);
     Str& add(char ch) { return add(Sv(&ch, 1)); }
     void truncate(size_t n) { if (n < n_) { n_ = n; p_[n] = 0; } }
     void clear() { truncate(0); }
@@ -59,4 +59,4 @@ private:
 };
 
 // Concatenation of several texts in one allocation-friendly step.
-Str cat(Sv a, Sv b, Sv c = Sv(), Sv d = Sv(), Sv e = Sv());
+Str cat(const Sv& a, const Sv& b, const Sv& c = Sv(), const Sv& d = Sv(), const Sv& e = Sv());

@@ -1,6 +1,6 @@
 #include "text.h"
 
-Str fill(Sv tmpl, std::initializer_list<Sv> values) {
+Str fill(const Sv& tmpl, std::initializer_list<Sv> values) {
     Str out;
     const Sv* next = values.begin();
     for (size_t i = 0; i < tmpl.n; i++) {
@@ -21,7 +21,7 @@ Str decimal(uint32_t n) {
     return Str(Sv(buf + i, sizeof buf - i));
 }
 
-Str psEsc(Sv text) {
+Str psEsc(const Sv& text) {
     Str out;
     for (size_t i = 0; i < text.n; i++) {
         // U+2018..U+201B are E2 80 98..9B; E2 only ever starts a character, so

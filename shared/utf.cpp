@@ -6,7 +6,7 @@ bool cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
-size_t utf8Decode(Sv s, size_t i, uint32_t* cp) {
+size_t utf8Decode(const Sv& s, size_t i, uint32_t* cp) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(s.p) + i;
     size_t left = s.n - i;
     unsigned char c = b[0];
@@ -47,7 +47,7 @@ void utf8Append(Str& out, uint32_t cp) {
     out.add(Sv(b, len));
 }
 
-U16 toUtf16(Sv text) {
+U16 toUtf16(const Sv& text) {
     U16 out;
     for (size_t i = 0; i < text.n; i++)
         if (text[i] == 0) return out;

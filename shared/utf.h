@@ -16,7 +16,7 @@ struct U16 {
 // Length of the valid UTF-8 sequence at s[i] and its code point in *cp, or 0
 // when s[i] does not begin one. An encoded lone surrogate (ED A0 80..ED BF BF)
 // counts as valid, since texts read from Windows may hold one.
-size_t utf8Decode(Sv s, size_t i, uint32_t* cp);
+size_t utf8Decode(const Sv& s, size_t i, uint32_t* cp);
 
 // Appends the UTF-8 form of cp (surrogates included, as three bytes).
 void utf8Append(Str& out, uint32_t cp);
@@ -25,7 +25,7 @@ void utf8Append(Str& out, uint32_t cp);
 // (an encoded lone surrogate, as texts read from Windows may hold) becomes
 // that one unit; every other byte that does not begin a valid sequence
 // becomes U+FFFD.
-U16 toUtf16(Sv text);
+U16 toUtf16(const Sv& text);
 
 // UTF-16 to UTF-8. A lone surrogate is encoded as its three bytes, so that
 // toUtf16 gives back exactly the units that Windows handed over.

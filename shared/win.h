@@ -10,7 +10,7 @@ inline const wchar_t* w(const U16& u) { return reinterpret_cast<const wchar_t*>(
 // The path in the form the file functions take: the extended-length "\\?\"
 // form when it is too long for the classic limit, which the programs cannot
 // lift otherwise (they carry no manifest). Only the call sees this form.
-U16 fsPath(Sv path);
+U16 fsPath(const Sv& path);
 
 // Owner of a handle, closed once; Invalid is the value that means "none".
 template <HANDLE (*Invalid)()>

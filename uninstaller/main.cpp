@@ -18,7 +18,7 @@ constexpr Sv removalScript =
 
 // An empty variable would make the location relative to the current folder,
 // which is nobody's to remove.
-void removeShortcut(Sv base, Str (*location)(Sv)) {
+void removeShortcut(const Sv& base, Str (*location)(const Sv&)) {
     if (!base.empty()) removeFile(location(base));
 }
 
@@ -26,7 +26,7 @@ void removeShortcut(Sv base, Str (*location)(Sv)) {
 // pause covers the uninstaller's own exit, since Uninstall.exe lies in the
 // folder it removes. It runs in LOCALAPPDATA, outside both folders, since a
 // process's current folder cannot be removed.
-void startRemoval(Sv localAppData) {
+void startRemoval(const Sv& localAppData) {
     if (localAppData.empty()) return;
     Str script = fill(removalScript, {psEsc(installDir(localAppData)), psEsc(dataDir(localAppData))});
     startFound("powershell.exe", {"-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command", script},

@@ -35,14 +35,14 @@ inline void fakeSetEnv(const std::string& name, const std::string& value) { fake
 inline void fakeAddFile(const std::string& path, int identity) { fake.nodes[path] = FakeNode{false, identity}; }
 inline void fakeAddFolder(const std::string& path) { fake.nodes[path] = FakeNode{true, 0}; }
 
-inline Str fakeEnv(Sv name) {
+inline Str fakeEnv(const Sv& name) {
     auto it = fake.env.find(upperAscii(s(name)));
     return it == fake.env.end() ? Str() : Str(sv(it->second));
 }
 
-inline bool fakeEnvHas(Sv name) { return fake.env.count(upperAscii(s(name))) != 0; }
+inline bool fakeEnvHas(const Sv& name) { return fake.env.count(upperAscii(s(name))) != 0; }
 
-inline Error fakeStatus(Sv path, bool* isFolder) {
+inline Error fakeStatus(const Sv& path, bool* isFolder) {
     fake.statusCalls.push_back(s(path));
     auto it = fake.nodes.find(s(path));
     if (it == fake.nodes.end()) return fail("stat", path, 2);
@@ -50,7 +50,7 @@ inline Error fakeStatus(Sv path, bool* isFolder) {
     return Error();
 }
 
-inline bool fakeSameFile(Sv a, Sv b) {
+inline bool fakeSameFile(const Sv& a, const Sv& b) {
     fake.sameFileCalls.emplace_back(s(a), s(b));
     auto x = fake.nodes.find(s(a)), y = fake.nodes.find(s(b));
     if (x == fake.nodes.end() || y == fake.nodes.end()) return false;
