@@ -7,4 +7,4 @@ install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 ./build.sh
 cmake --preset native >/dev/null
 cmake --build --preset native
-ctest --preset native "$@"
+ctest --preset native -j2 "$@"

@@ -4,13 +4,10 @@
 #include "platform.h"
 #include "process.h"
 #include "product.h"
+#include "scripts.h"
 #include "text.h"
 
 namespace {
-
-constexpr Sv script =
-    "$ws=New-Object -ComObject WScript.Shell; $s=$ws.CreateShortcut('%s'); $s.TargetPath='%s'; "
-    "$s.WorkingDirectory='%s'; $s.IconLocation='%s,0'; $s.Description='Varno Tavik Varere'; $s.Save()";
 
 constexpr Sv desktopFailed = "O aplicativo foi instalado, mas não foi possível criar o atalho da Área de Trabalho.";
 
@@ -18,7 +15,7 @@ constexpr Sv desktopFailed = "O aplicativo foi instalado, mas não foi possível
 
 Error shortcut(const Sv& target, const Sv& link, const Sv& icon, const Sv& workDir) {
     // The values go in in the order the script names them.
-    Str filled = fill(script, {psEsc(link), psEsc(target), psEsc(workDir), psEsc(icon)});
+    Str filled = fill(shortcutScript, {psEsc(link), psEsc(target), psEsc(workDir), psEsc(icon)});
     return run("powershell.exe", {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command", filled});
 }
 

@@ -6,6 +6,9 @@
 #include "error.h"
 #include "str.h"
 
+// The longest current folder a process can have, in UTF-16 units.
+constexpr size_t maxWorkDir = 258;
+
 struct Launch {
     Sv program;                       // full path, used as the application name
     std::initializer_list<Sv> args;   // after argument 0, one element per argument

@@ -19,6 +19,9 @@ Error create(const Launch& l, PROCESS_INFORMATION* pi) {
         bool folder = false;
         Error e = fileStatus(l.workDir, &folder);
         if (e) return fail("chdir", l.workDir, e.code);
+        // A process's current folder cannot be longer than this, whatever the
+        // folder's own length; say so rather than leave it to CreateProcessW.
+        if (toUtf16(l.workDir).size() > maxWorkDir) return fail("chdir", l.workDir, ERROR_FILENAME_EXCED_RANGE);
     }
     U16 line = toUtf16(commandLine(l.program, l.args.begin(), l.args.size()));
     U16 app = toUtf16(l.program);

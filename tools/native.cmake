@@ -25,3 +25,12 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
   add_subdirectory(tests/e2e)
 endif()
+
+# libFuzzer targets of the portable pieces, built with clang by tools/fuzz.sh
+# (g++ has no libFuzzer): a short run each; the timeout covers the compile.
+file(GLOB FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
+foreach(src ${FUZZ_TARGETS})
+  get_filename_component(target ${src} NAME_WE)
+  add_test(NAME fuzz.${target} COMMAND bash ${CMAKE_SOURCE_DIR}/tools/fuzz.sh ${target} 5)
+  set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 300)
+endforeach()

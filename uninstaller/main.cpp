@@ -5,16 +5,14 @@
 #include "platform.h"
 #include "process.h"
 #include "product.h"
+#include "scripts.h"
 #include "text.h"
+#include "utf.h"
 
 namespace {
 
 constexpr Sv confirm = "Deseja remover o Varno Tavik Varere deste computador?";
 constexpr Sv farewell = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
-constexpr Sv removalScript =
-    "Start-Sleep -Milliseconds 900; "
-    "Remove-Item -LiteralPath '%s' -Recurse -Force -ErrorAction SilentlyContinue; "
-    "Remove-Item -LiteralPath '%s' -Recurse -Force -ErrorAction SilentlyContinue";
 
 // An empty variable would make the location relative to the current folder,
 // which is nobody's to remove.
@@ -22,15 +20,24 @@ void removeShortcut(const Sv& base, Str (*location)(const Sv&)) {
     if (!base.empty()) removeFile(location(base));
 }
 
+// PowerShell's current folder, outside both removed folders since a
+// process's current folder cannot be removed: LOCALAPPDATA itself, or its
+// root when it is too long to be a current folder. A relative LOCALAPPDATA
+// keeps the uninstaller's own folder, against which the locations were made.
+Str removalFolder(const Sv& localAppData) {
+    if (!pathIsAbs(localAppData)) return Str();
+    if (toUtf16(localAppData).size() <= maxWorkDir) return Str(localAppData);
+    return cat(localAppData.sub(0, pathVolumeLen(localAppData)), "\\");
+}
+
 // Both folders go in a hidden PowerShell that outlives the uninstaller: its
 // pause covers the uninstaller's own exit, since Uninstall.exe lies in the
-// folder it removes. It runs in LOCALAPPDATA, outside both folders, since a
-// process's current folder cannot be removed.
+// folder it removes.
 void startRemoval(const Sv& localAppData) {
     if (localAppData.empty()) return;
     Str script = fill(removalScript, {psEsc(installDir(localAppData)), psEsc(dataDir(localAppData))});
     startFound("powershell.exe", {"-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command", script},
-               pathIsAbs(localAppData) ? localAppData : Sv());
+               removalFolder(localAppData));
 }
 
 }  // namespace

@@ -206,8 +206,7 @@ string saveShortcut(const wstring& lnk, const wstring& target, const wstring& di
         fail("QueryInterface(IPersistFile)", hr);
     else if (FAILED(hr = file->Save(lnk.c_str(), TRUE)))
         fail("Save", hr);
-    // Save may report success without writing; PowerShell would not notice,
-    // but a test must not be told a shortcut exists when it does not.
+    // A test must never be told a shortcut was saved when no file exists.
     else if (GetFileAttributesW(lnk.c_str()) == INVALID_FILE_ATTRIBUTES)
         err = "Save: returned success but no file exists";
     if (file) file->Release();
@@ -240,9 +239,9 @@ int readLnk(const wchar_t* lnk, const wchar_t* out) {
         if (FAILED(link->GetIDList(&ids)) || !ids || !SHGetPathFromIDListEx(ids, idPath, 32768, GPFIDL_DEFAULT))
             idPath[0] = 0;
         CoTaskMemFree(ids);
-        string j = "{\"path\": " + q(path) + ", \"idListPath\": " + q(idPath) + ", \"workingDirectory\": " + q(dir) + ", \"iconLocation\": " + q(icon) +
-                   ", \"iconIndex\": " + num(index) + ", \"description\": " + q(desc) + ", \"arguments\": " +
-                   q(args) + "}\n";
+        string j = "{\"path\": " + q(path) + ", \"idListPath\": " + q(idPath) + ", \"workingDirectory\": " + q(dir) +
+                   ", \"iconLocation\": " + q(icon) + ", \"iconIndex\": " + num(index) + ", \"description\": " +
+                   q(desc) + ", \"arguments\": " + q(args) + "}\n";
         FILE* f = _wfopen(out, L"wb");
         if (f) {
             rc = fwrite(j.data(), 1, j.size(), f) == j.size() ? 0 : 4;

@@ -36,12 +36,12 @@ class ShortcutTest(BenchTest):
         self.assertEqual(run["iconLocation"], loc["icon"] + ",0")
         self.assertEqual(run["description"], "Varno Tavik Varere")
 
-    def assertShortcut(self, case, link, loc, exact=True):
+    def assertShortcut(self, case, link, loc):
         self.assertTrue(os.path.isfile(link), link)
-        if not exact:
-            return
         back = bench.read_shortcut(case, link)
-        self.assertEqual(back["path"], loc["launcher"])
+        # Wine hands the target back through the ANSI code page from GetPath; the item list
+        # the link also holds keeps it exact.
+        self.assertEqual(back["idListPath"], loc["launcher"])
         self.assertEqual(back["workingDirectory"], loc["install"])
         self.assertEqual(back["iconLocation"], loc["icon"])
         self.assertEqual(back["iconIndex"], 0)
@@ -52,7 +52,7 @@ class ShortcutTest(BenchTest):
         case.put_chrome()
         return case.run(bench.SETUP_EXE, answers=list(answers))
 
-    def assertBothMade(self, case, r, exact=True):
+    def assertBothMade(self, case, r):
         loc = self.locations(case)
         start_menu = os.path.join(loc["startMenuDir"], LNK)
         runs = case.records("powershell")
@@ -61,8 +61,8 @@ class ShortcutTest(BenchTest):
             self.assertEqual(run["argv"][1:], ARGS + [self.expected_script(link, loc)])
             self.assertParsed(run, link, loc)
         self.assertEqual([b["text"] for b in r.boxes], [COMPLETED])
-        self.assertShortcut(case, loc["desktop"], loc, exact)
-        self.assertShortcut(case, start_menu, loc, exact)
+        self.assertShortcut(case, loc["desktop"], loc)
+        self.assertShortcut(case, start_menu, loc)
         return loc
 
     def test_normal_install_makes_both(self):
@@ -73,22 +73,19 @@ class ShortcutTest(BenchTest):
         self.assertEqual(os.listdir(loc["startMenuDir"]), [LNK])
 
     def test_user_folders_with_quotes_and_accents(self):
-        # Wine's shell link keeps its paths in the ANSI code page, so U+201B and characters above
-        # U+FFFF do not read back from the .lnk; there the double's reading of the script shows
-        # that the values arrived unchanged, and the file lies at the unchanged path.
         table = [
-            ("apostrophe", "ana'b", True),
-            ("typographic", "ana\u2019b", True),
-            ("all-quotes", "q'\u2018\u2019\u201a\u201b", False),
-            ("accented", "jo\u00e3o", True),
-            ("beyond-bmp", "x\U0001F600y", False),
-            ("dollar-backtick-percent", "a$b`c%d%;e&f", True),
+            ("apostrophe", "ana'b"),
+            ("typographic", "ana\u2019b"),
+            ("all-quotes", "q'\u2018\u2019\u201a\u201b"),
+            ("accented", "jo\u00e3o"),
+            ("beyond-bmp", "x\U0001F600y"),
+            ("dollar-backtick-percent", "a$b`c%d%;e&f"),
         ]
-        for label, name, exact in table:
+        for label, name in table:
             with self.subTest(label):
                 case = Case("shortcuts-" + label, local=name + "-local", roaming=name + "-roaming", profile=name)
                 r = self.install(case)
-                self.assertBothMade(case, r, exact)
+                self.assertBothMade(case, r)
                 script = case.records("powershell")[0]["argv"][6]
                 self.assertIn("CreateShortcut('%s')" % bench.ps_esc(bench.winpath(self.locations(case)["desktop"])),
                               script)

@@ -1,0 +1,199 @@
+"""Hostile values in the variables the programs read: each of LOCALAPPDATA,
+APPDATA, USERPROFILE and PROGRAMFILES takes, one at a time, a value that a
+user's machine can hold. Whatever it is, no program crashes or hangs, each
+ends with status 0, the product's files land exactly where the locations
+say, nothing is made or removed anywhere else, and every message shown is
+one of the product's own."""
+
+import os
+import shutil
+import unittest
+
+import bench
+from bench import BenchTest, Case
+from test_launcher import FAILED, MISSING
+from test_setup import COMPLETED, CARRIED
+from test_shortcuts import WARNING
+from test_uninstaller import CONFIRM, FAREWELL, tree
+
+LNK = "Varno Tavik Varere.lnk"
+PRODUCT_TEXTS = {COMPLETED, WARNING, MISSING, CONFIRM, FAREWELL}
+DRIVE_C = os.path.join(bench.PREFIX, "drive_c")
+UNC_ROOT = os.path.join(bench.PREFIX, "dosdevices", "unc", "varno")
+
+# Folder names that are valid on Windows: the value is the case's own folder with this name.
+NAMES = [
+    ("apostrophe", "a'b"),
+    ("left-quote", "a\u2018b"),
+    ("right-quote", "a\u2019b"),
+    ("low-quote", "a\u201ab"),
+    ("reversed-quote", "a\u201bb"),
+    ("dollar", "a$b"),
+    ("backtick", "a`b"),
+    ("percent", "a%b%c"),
+    ("placeholder", "a%sb"),
+    ("semicolon", "a;b"),
+    ("ampersand", "a&b"),
+    ("script-characters", "a$b`c%d%se;f&g"),
+    ("beyond-bmp", "a\U0001F600b"),
+]
+# Forms of the same folder: (label, how the value is written from the plain Windows path).
+FORMS = [
+    ("trailing-separator", lambda p: p + "\\"),
+    ("forward-separators", lambda p: p.replace("\\", "/")),
+    ("doubled-separators", lambda p: p.replace("\\", "\\\\")),
+]
+
+
+LABELS = [n for n, _ in NAMES] + [n for n, _ in FORMS] + ["unc", "drive-relative", "long", "double-quote"]
+
+
+def allowed(text):
+    return (text in PRODUCT_TEXTS or text.startswith("mkdir ") or text.startswith("Falha ao instalar: ")
+            or text.startswith(FAILED + "chdir ") or text.startswith(FAILED + "fork/exec "))
+
+
+class Where:
+    """The value given to the variable and the Unix folder it names, or None when it names none."""
+
+    def __init__(self, value, folder):
+        self.value = value
+        self.folder = folder
+
+
+class HostileTest(BenchTest):
+    def setUp(self):
+        bench.drop_uninstall_entry()
+        self.cleanups = []
+
+    def tearDown(self):
+        for path in self.cleanups:
+            if os.path.islink(path):
+                os.remove(path)
+            elif os.path.isdir(path):
+                shutil.rmtree(path, ignore_errors=True)
+
+    def place(self, case, var, label):
+        """The value of kind `label` for var, and the folder it names."""
+        names = dict(NAMES)
+        forms = dict(FORMS)
+        if label in names:
+            folder = os.path.join(case.root, var.lower() + "-" + label, names[label])
+            return Where(bench.winpath(folder), folder)
+        if label in forms:
+            plain = os.path.join(case.root, var.lower() + "-plain")
+            return Where(forms[label](bench.winpath(plain)), plain)
+        if label == "unc":
+            # \\server\share, which Wine maps through the prefix's dosdevices\unc folder.
+            os.makedirs(UNC_ROOT, exist_ok=True)
+            share = "share-" + var.lower()
+            link = os.path.join(UNC_ROOT, share)
+            target = os.path.join(case.root, var.lower() + "-unc")
+            os.makedirs(target, exist_ok=True)
+            if os.path.lexists(link):
+                os.remove(link)
+            os.symlink(target, link)
+            self.cleanups.append(link)
+            return Where("\\\\varno\\%s\\inner" % share, os.path.join(target, "inner"))
+        if label == "drive-relative":
+            # C:x is x in the current folder of drive C:, its root for these programs.
+            rel = "varno-" + var.lower()
+            shutil.rmtree(os.path.join(DRIVE_C, rel), ignore_errors=True)
+            self.cleanups.append(os.path.join(DRIVE_C, rel))
+            return Where("C:" + rel, os.path.join(DRIVE_C, rel))
+        if label == "long":
+            # Long enough that the install folder passes 260 characters.
+            deep = os.path.join(case.root, var.lower() + "-long", *(["d" * 50] * 4))
+            return Where(bench.winpath(deep), deep)
+        assert label == "double-quote"
+        # A double quote cannot stand in a Windows name: the value names no folder at all.
+        return Where(bench.winpath(os.path.join(case.root, 'a"b')), None)
+
+    def assertProductBoxes(self, result):
+        self.assertFalse(result.timed_out, result)
+        self.assertEqual(result.exit_code, 0, result)
+        for b in result.boxes:
+            self.assertTrue(allowed(b["text"]), b["text"])
+            self.assertEqual(b["caption"], "Varno Tavik Varere")
+
+    def life(self, case, var, where):
+        """Installs (the setup starts the launcher), then uninstalls; returns both results."""
+        if where.folder:
+            os.makedirs(where.folder, exist_ok=True)
+            if var == "USERPROFILE":
+                os.makedirs(os.path.join(where.folder, "Desktop"), exist_ok=True)
+        case.put_chrome()
+        env = {var: where.value}
+        watched = [case.root] + ([where.folder] if where.folder and not where.folder.startswith(case.root) else [])
+        before = {w: tree(w) for w in watched}
+        setup = case.run(bench.SETUP_EXE, answers=["ok"] * 4, env=env)
+        self.assertProductBoxes(setup)
+        local = where.folder if var == "LOCALAPPDATA" else case.local
+        if where.folder or var != "LOCALAPPDATA":
+            install = os.path.join(local, "Programs", "Varno Tavik Razazo")
+            self.assertEqual(sorted(os.listdir(install)), sorted(CARRIED), "files where the locations say")
+            self.assertEqual(setup.boxes[-1]["text"], COMPLETED)
+        else:
+            self.assertEqual(len(setup.boxes), 1)
+            self.assertTrue(setup.boxes[0]["text"].startswith("mkdir "), setup.boxes[0]["text"])
+        if var == "USERPROFILE" and where.folder:
+            self.assertTrue(os.path.isfile(os.path.join(where.folder, "Desktop", LNK)))
+        if var == "APPDATA" and where.folder:
+            self.assertTrue(os.path.isfile(os.path.join(
+                where.folder, "Microsoft", "Windows", "Start Menu", "Programs", LNK)))
+
+        uninstall = case.run(os.path.join(case.install_dir, "Uninstall.exe") if var != "LOCALAPPDATA"
+                             else bench.UNINSTALLER_EXE, answers=["yes", "ok"], env=env)
+        self.assertProductBoxes(uninstall)
+        self.assertEqual([b["text"] for b in uninstall.boxes], [CONFIRM, FAREWELL])
+        # Nothing made or removed anywhere but the folders the setup may make and keep.
+        keep = {"Programs", os.path.join("Microsoft", "Windows", "Start Menu", "Programs")}
+        for w in watched:
+            after = tree(w)
+            self.assertEqual(before[w] - after, set(), "removed what was not the product's")
+            extra = {p for p in after - before[w]
+                     if not any(p == k or k.startswith(p + os.sep) or p.startswith(k + os.sep) or
+                                os.path.basename(p) in ("Programs", "Microsoft", "Windows", "Start Menu")
+                                for k in keep)}
+            extra = {p for p in extra if not p.startswith(os.path.join("local", "Programs"))}
+            self.assertEqual(extra, set(), "left behind or made elsewhere")
+        self.assertFalse(bench.uninstall_entry(case)["exists"])
+
+    def test_user_folders(self):
+        # LOCALAPPDATA feeds every program and script; the other two only a shortcut and its
+        # removal, so they take the kinds of value that differ for those.
+        few = ["apostrophe", "reversed-quote", "script-characters", "unc", "double-quote"]
+        for var, labels in (("LOCALAPPDATA", LABELS), ("APPDATA", few), ("USERPROFILE", few)):
+            for label in labels:
+                with self.subTest(var=var, value=label):
+                    bench.drop_uninstall_entry()
+                    case = Case("hostile-%s-%s" % (var.lower(), label))
+                    self.life(case, var, self.place(case, var, label))
+
+    def test_program_files(self):
+        for label in LABELS:
+            with self.subTest(value=label):
+                case = Case("hostile-pf-" + label)
+                where = self.place(case, "PROGRAMFILES", label)
+                chrome = case.put_chrome(where.folder) if where.folder else None
+                r = case.run(bench.LAUNCHER_EXE, answers=["ok"], env={"PROGRAMFILES": where.value})
+                self.assertProductBoxes(r)
+                if chrome is None:
+                    self.assertEqual([b["text"] for b in r.boxes], [MISSING])
+                    continue
+                if label == "long":
+                    # Chrome's folder is too long to be its current folder: told, not crashed.
+                    folder = bench.winpath(os.path.dirname(chrome))
+                    self.assertEqual([b["text"] for b in r.boxes],
+                                     [FAILED + "chdir %s: %s" % (folder, bench.describe(206))])
+                    self.assertEqual(case.records("chrome"), [])
+                    continue
+                self.assertEqual(r.boxes, [], r)
+                rec = case.records("chrome")
+                self.assertEqual(len(rec), 1)
+                self.assertEqual(len(rec[0]["argv"]), 8)
+                self.assertTrue(rec[0]["argv"][0].lower().endswith("\\google\\chrome\\application\\chrome.exe"))
+
+
+if __name__ == "__main__":
+    unittest.main()
