@@ -61,7 +61,7 @@ set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_D
 add_executable(wintool tests/driver/wintool.cpp)
 target_compile_options(wintool PRIVATE -O2 -municode -Wall -Wextra -Werror)
 target_link_options(wintool PRIVATE -municode -static)
-foreach(double chrome powershell)
+foreach(double chrome powershell slow)
   if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tests/doubles/${double}.cpp)
     continue()
   endif()
