@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The benchmark: sizes of the three programs and of setup.exe against the same
+# installer built with NSIS, and times under Wine against NSIS and a floor.
+# Writes docs/performance.md. Measures only; asserts nothing about time.
+# BENCH_RUNS sets the number of counted runs of each program (default 11).
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/deps.sh
+# What the Wine bench needs, and NSIS for the peer.
+install_missing "${BUILD_PACKAGES[@]}" python3 wine wine64 xvfb xauth nsis
+./build.sh
+
+out=build/bench
+export VARNO_E2E_WORK="$PWD/$out/e2e"
+mkdir -p "$out"
+# Whatever happens, no Xvfb or wineserver of the bench's is left running.
+trap 'python3 tests/e2e/bench.py down' EXIT
+
+# The floor: a program that does nothing but start the chrome.exe double.
+x86_64-w64-mingw32-g++ -Os -nostdlib -nostartfiles -Wl,-e,floorEntry -Wl,--subsystem,windows \
+  -Wall -Wextra -Werror -o "$out/floor.exe" bench/floor.cpp -lkernel32
+
+# The same installer with NSIS, solid LZMA and uncompressed.
+bin="$PWD/build/windows/bin"
+nsis() {
+  makensis -V2 -INPUTCHARSET UTF8 "-DLAUNCHER=$bin/Varno Tavik Razazo.exe" "-DUNINSTALLER=$bin/Uninstall.exe" \
+    "-DICON=$PWD/setup/payload/varno-tavik.ico" "-DOUTFILE=$PWD/$out/$1" "${@:2}" bench/varno.nsi
+}
+nsis nsis-lzma.exe -DSOLID_LZMA
+nsis nsis-store.exe
+
+python3 bench/run.py
