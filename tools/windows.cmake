@@ -58,9 +58,9 @@ add_dependencies(setup launcher uninstaller)
 set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/out)
 
 # Test tools: ordinary Windows programs with the C runtime, never shipped.
-add_executable(wintool tests/driver/wintool.cpp)
-target_compile_options(wintool PRIVATE -O2 -municode -Wall -Wextra -Werror)
-target_link_options(wintool PRIVATE -municode -static)
+add_executable(testtool tests/driver/testtool.cpp)
+target_compile_options(testtool PRIVATE -O2 -municode -Wall -Wextra -Werror)
+target_link_options(testtool PRIVATE -municode -static)
 foreach(double chrome powershell slow)
   if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tests/doubles/${double}.cpp)
     continue()

@@ -1140,13 +1140,13 @@ int spawnMode(int argc, wchar_t** argv) {
 void usage() {
     fwprintf(stderr,
              L"usage: testdriver --out RESULT.json [--timeout-ms N] [--cwd DIR] [--set NAME=VALUE]...\n"
-             L"                  [--unset NAME]... [--answer SPEC]... [--shots DIR] [--wait all|main]\n"
+             L"                  [--unset NAME]... [--answer ANSWER]... [--shots DIR] [--wait all|main]\n"
              L"                  -- PROGRAM [ARGS...]\n"
              L"       testdriver --show-box STYLE CAPTION TEXT\n"
              L"       testdriver --env-json FILE\n"
              L"       testdriver --sleep MS [EXITCODE]\n"
              L"       testdriver --spawn PROGRAM [ARGS...] [--then PROGRAM [ARGS...]]...\n"
-             L"SPEC: [hold:MS:](ok|cancel|abort|retry|ignore|yes|no|tryagain|continue|ID)\n");
+             L"ANSWER: [hold:MS:](ok|cancel|abort|retry|ignore|yes|no|tryagain|continue|ID)\n");
 }
 
 bool parseInt(const std::wstring& s, i64& v) {
@@ -1158,8 +1158,8 @@ bool parseInt(const std::wstring& s, i64& v) {
     return true;
 }
 
-bool parseAnswer(const std::wstring& spec, Answer& a) {
-    std::wstring s = spec;
+bool parseAnswer(const std::wstring& text, Answer& a) {
+    std::wstring s = text;
     if (s.compare(0, 5, L"hold:") == 0) {
         size_t c = s.find(L':', 5);
         i64 ms;

@@ -31,7 +31,7 @@ UNINSTALLER_EXE = os.path.join(WIN_BIN, "Uninstall.exe")
 DRIVER_EXE = os.path.join(WIN_BIN, "testdriver.exe")
 CHROME_DOUBLE = os.path.join(WIN_BIN, "doubles", "chrome.exe")
 POWERSHELL_DOUBLE = os.path.join(WIN_BIN, "doubles", "powershell.exe")
-WINTOOL_EXE = os.path.join(WIN_BIN, "wintool.exe")
+TESTTOOL_EXE = os.path.join(WIN_BIN, "testtool.exe")
 
 # Generous bounds: Wine is slow to start cold and the machine may be shared.
 STEP_SECONDS = 60
@@ -276,7 +276,7 @@ def describe(code):
     """The system's own description of a Windows error code, as the programs show it."""
     if code not in _descriptions:
         out = os.path.join(WORK, "describe-%d.txt" % code)
-        wine([WINTOOL_EXE, "describe", str(code), winpath(out)], check=True)
+        wine([TESTTOOL_EXE, "describe", str(code), winpath(out)], check=True)
         with open(out, encoding="utf-8") as f:
             _descriptions[code] = f.read()
     return _descriptions[code]
@@ -316,7 +316,7 @@ def spawn(case, program, unix_env, env=None, timeout_ms=30000):
     out = os.path.join(case.root, "spawn-%d.json" % case.runs)
     merged = dict(case.env)
     merged.update(env or {})
-    cmd = ["wine", WINTOOL_EXE, "spawn", winpath(out), str(timeout_ms)]
+    cmd = ["wine", TESTTOOL_EXE, "spawn", winpath(out), str(timeout_ms)]
     cmd += ["%s=%s" % kv for kv in merged.items()] + ["--", winpath(program)]
     full = wine_env()
     for k, v in unix_env.items():
@@ -337,7 +337,7 @@ UNINSTALL_KEY = "HKCU\\" + UNINSTALL_SUBKEY
 def _tool_json(case, args, tool=None):
     case.runs += 1
     out = os.path.join(case.root, "tool-%d.json" % case.runs)
-    wine([tool or WINTOOL_EXE] + args(winpath(out)), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wine([tool or TESTTOOL_EXE] + args(winpath(out)), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(out, encoding="utf-8") as f:
         return json.load(f)
 

@@ -107,7 +107,7 @@ class SetupTest(BenchTest):
         self.assertEqual(len(case.run(bench.SETUP_EXE, answers=["ok"]).boxes), 1)
         target = os.path.join(case.install_dir, "Varno Tavik Razazo.exe")
         marker = case.file("held")
-        holder = subprocess.Popen(["wine", bench.WINTOOL_EXE, "hold", bench.winpath(target), "30000",
+        holder = subprocess.Popen(["wine", bench.TESTTOOL_EXE, "hold", bench.winpath(target), "30000",
                                    bench.winpath(marker)], env=bench.wine_env(), stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         try:

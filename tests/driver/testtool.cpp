@@ -1,15 +1,15 @@
 // Small Windows helpers for the end-to-end tests:
-//   wintool describe CODE OUTFILE  writes the system's description of a Windows error code (UTF-8),
+//   testtool describe CODE OUTFILE  writes the system's description of a Windows error code (UTF-8),
 //                                   composed as the programs compose it, so tests never hard-code it
-//   wintool hold PATH MS MARKER    keeps PATH open for reading without write sharing for MS ms,
+//   testtool hold PATH MS MARKER    keeps PATH open for reading without write sharing for MS ms,
 //                                   creating the file MARKER once it is held
-//   wintool spawn OUTFILE TIMEOUT_MS [NAME=VALUE...] -- PROGRAM
+//   testtool spawn OUTFILE TIMEOUT_MS [NAME=VALUE...] -- PROGRAM
 //                                   runs PROGRAM in a job with those variables set and writes
 //                                   {"exitCode": N, "processes": N, "timedOut": B}; it needs no
 //                                   user32.dll and no display, for the runs that take those away
-//   wintool regdump SUBKEY OUTFILE  reads HKCU\SUBKEY through the registry API and writes
+//   testtool regdump SUBKEY OUTFILE  reads HKCU\SUBKEY through the registry API and writes
 //                                   {"exists": B, "values": [{"name", "type", "data"}], "subkeys": N}
-//   wintool resolve OUTFILE CMDLINE starts CMDLINE as Windows runs a command line with no
+//   testtool resolve OUTFILE CMDLINE starts CMDLINE as Windows runs a command line with no
 //                                   application name, suspended, and writes {"image": PATH}
 //                                   of the program the system picked; the process is ended unrun
 #include "../doubles/record.h"
@@ -172,6 +172,6 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 6 && wcscmp(argv[1], L"spawn") == 0) return spawn(argc, argv);
     if (argc == 4 && wcscmp(argv[1], L"regdump") == 0) return regdump(argv[2], argv[3]);
     if (argc == 4 && wcscmp(argv[1], L"resolve") == 0) return resolve(argv[2], argv[3]);
-    fprintf(stderr, "usage: wintool describe CODE OUTFILE | hold PATH MS MARKER | spawn OUT MS [N=V...] -- PROGRAM\n");
+    fprintf(stderr, "usage: testtool describe CODE OUTFILE | hold PATH MS MARKER | spawn OUT MS [N=V...] -- PROGRAM\n");
     return 2;
 }
