@@ -8,8 +8,8 @@
 
 struct Embedded {
     Sv name;
-    const unsigned char* data;  // null for a folder entry
-    const size_t* size;         // where the build recorded the file's length
+    const unsigned char* data = nullptr;  // null for a folder entry
+    const size_t* size = nullptr;         // where the build recorded the file's length
 };
 
 struct Bytes {

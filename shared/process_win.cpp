@@ -44,7 +44,7 @@ Error create(const Launch& l, PROCESS_INFORMATION* pi) {
 }  // namespace
 
 Error start(const Launch& l) {
-    PROCESS_INFORMATION pi;
+    PROCESS_INFORMATION pi = {};
     Error e = create(l, &pi);
     if (!e) CloseHandle(pi.hProcess);
     return e;

@@ -9,7 +9,7 @@ int main();
 
 // GCC calls __main from main to run static constructors. The programs have
 // none, so there is nothing to do.
-extern "C" void __main() {}
+extern "C" void __main() {}  // NOLINT(bugprone-reserved-identifier): the name is GCC's
 
 // The process entry named by the linker: no command line or C runtime to
 // set up, just the program and its exit status.
@@ -45,6 +45,8 @@ void memFree(void* p) {
 // the build keeps it from turning these loops back into calls to themselves.
 extern "C" {
 
+// Our parameter names, not string.h's reserved ones.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 void* memcpy(void* dst, const void* src, size_t n) {
     auto d = static_cast<unsigned char*>(dst);
     auto s = static_cast<const unsigned char*>(src);
@@ -82,5 +84,6 @@ size_t strlen(const char* s) {
     while (s[n]) n++;
     return n;
 }
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
 
 }  // extern "C"

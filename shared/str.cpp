@@ -14,7 +14,7 @@ size_t Sv::find(char c, size_t from) const {
     return n;
 }
 
-Str& Str::operator=(Str&& o) {
+Str& Str::operator=(Str&& o) noexcept {
     if (this != &o) {
         memFree(p_);
         p_ = o.p_, n_ = o.n_, cap_ = o.cap_;
@@ -24,9 +24,9 @@ Str& Str::operator=(Str&& o) {
 }
 
 void Str::reserve(size_t n) {
-    if (n + 1 <= cap_) return;
+    if (n < cap_) return;  // room for n bytes and the NUL
     size_t cap = cap_ ? cap_ : 16;
-    while (cap < n + 1) cap *= 2;
+    while (cap <= n) cap *= 2;
     p_ = static_cast<char*>(memRealloc(p_, cap));
     cap_ = cap;
 }

@@ -31,8 +31,8 @@ class Str {
 public:
     Str() = default;
     explicit Str(const Sv& s) { add(s); }
-    Str(Str&& o) : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr; o.n_ = o.cap_ = 0; }
-    Str& operator=(Str&& o);
+    Str(Str&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr; o.n_ = o.cap_ = 0; }
+    Str& operator=(Str&& o) noexcept;
     Str(const Str&) = delete;
     Str& operator=(const Str&) = delete;
     ~Str() { memFree(p_); }

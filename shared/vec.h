@@ -9,8 +9,8 @@ template <class T>
 class Vec {
 public:
     Vec() = default;
-    Vec(Vec&& o) : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr; o.n_ = o.cap_ = 0; }
-    Vec& operator=(Vec&& o) {
+    Vec(Vec&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr; o.n_ = o.cap_ = 0; }
+    Vec& operator=(Vec&& o) noexcept {
         if (this != &o) { drop(); p_ = o.p_, n_ = o.n_, cap_ = o.cap_; o.p_ = nullptr; o.n_ = o.cap_ = 0; }
         return *this;
     }

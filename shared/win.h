@@ -18,7 +18,7 @@ class Owned {
 public:
     Owned() = default;
     explicit Owned(HANDLE h) : h_(h) {}
-    Owned(Owned&& o) : h_(o.h_) { o.h_ = Invalid(); }
+    Owned(Owned&& o) noexcept : h_(o.h_) { o.h_ = Invalid(); }
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
     ~Owned() { close(); }

@@ -12,4 +12,4 @@ install_missing() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
-TEST_PACKAGES=(g++ libgtest-dev python3 wine wine64 xvfb xauth clang libclang-rt-14-dev)
+TEST_PACKAGES=(g++ libgtest-dev python3 wine wine64 xvfb xauth clang libclang-rt-14-dev clang-tidy cppcheck)

@@ -34,3 +34,10 @@ foreach(src ${FUZZ_TARGETS})
   add_test(NAME fuzz.${target} COMMAND bash ${CMAKE_SOURCE_DIR}/tools/fuzz.sh ${target} 5)
   set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 300)
 endforeach()
+
+# Static analysis of the whole tree, clean by rule: clang-tidy (.clang-tidy)
+# and cppcheck. Both read the compile databases of the two presets, the
+# windows one made first by test.sh.
+add_test(NAME lint.clang-tidy COMMAND bash ${CMAKE_SOURCE_DIR}/tools/lint.sh tidy)
+add_test(NAME lint.cppcheck COMMAND bash ${CMAKE_SOURCE_DIR}/tools/lint.sh cppcheck)
+set_tests_properties(lint.clang-tidy lint.cppcheck PROPERTIES TIMEOUT 600)

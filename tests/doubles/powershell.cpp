@@ -342,7 +342,7 @@ bool removeItem(const wstring& p, const wstring& leaf, DWORD attrs, const wstrin
         HANDLE h = FindFirstFileExW((a + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
         if (h != INVALID_HANDLE_VALUE) {
             do {
-                if (wcscmp(fd.cFileName, L".") && wcscmp(fd.cFileName, L".."))
+                if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0)
                     kids.emplace_back(fd.cFileName, fd.dwFileAttributes);
             } while (FindNextFileW(h, &fd));
             FindClose(h);

@@ -1163,7 +1163,7 @@ bool parseAnswer(const std::wstring& text, Answer& a) {
     if (s.compare(0, 5, L"hold:") == 0) {
         size_t c = s.find(L':', 5);
         i64 ms;
-        if (c == std::wstring::npos || !parseInt(s.substr(5, c - 5), ms) || ms > 24 * 3600 * 1000) return false;
+        if (c == std::wstring::npos || !parseInt(s.substr(5, c - 5), ms) || ms > i64(24) * 3600 * 1000) return false;
         a.hold = static_cast<int>(ms);
         s = s.substr(c + 1);
     }

@@ -66,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : parts[0])
         if (c != '"') program += c;
     std::vector<Exact> keep;
+    keep.reserve(parts.size());
     for (size_t i = 1; i < parts.size(); i++) keep.emplace_back(parts[i]);
     std::vector<Sv> args;
+    args.reserve(keep.size());
     for (const Exact& a : keep) args.push_back(a.sv());
 
     std::string line = str(commandLine(Exact(program).sv(), args.data(), args.size()));

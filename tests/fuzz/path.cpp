@@ -13,7 +13,7 @@ bool bareDrive(const std::string& e) {
     return e.size() == 2 && e[1] == ':' && ((e[0] >= 'a' && e[0] <= 'z') || (e[0] >= 'A' && e[0] <= 'Z'));
 }
 
-bool relative(const std::string& p) { return pathVolumeLen(Exact(p).sv()) == 0 && !(p.size() > 0 && sep(p[0])); }
+bool relative(const std::string& p) { return pathVolumeLen(Exact(p).sv()) == 0 && (p.empty() || !sep(p[0])); }
 
 std::string clean(const std::string& p) { return str(pathClean(Exact(p).sv())); }
 
@@ -89,6 +89,8 @@ void checkClean(const std::string& in) {
 Str join(const std::vector<std::string>& elems) {
     std::vector<Sv> e;
     std::vector<Exact> keep;
+    e.reserve(elems.size());
+    keep.reserve(elems.size());
     for (const std::string& x : elems) keep.emplace_back(x);
     for (const Exact& x : keep) e.push_back(x.sv());
     switch (e.size()) {

@@ -117,6 +117,7 @@ Str fillWith(const std::string& tmpl, const std::vector<Str>& v) {
 
 void checkScript(const std::string& tmpl, const std::vector<std::string>& values) {
     std::vector<Str> escaped;
+    escaped.reserve(values.size());
     for (const std::string& v : values) escaped.push_back(psEsc(Exact(v).sv()));
     std::string script = str(fillWith(tmpl, escaped));
 
@@ -157,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // without a value stay, values without a placeholder are dropped.
     std::vector<Exact> keep(v.begin(), v.end());
     std::vector<Sv> s;
+    s.reserve(keep.size());
     for (const Exact& x : keep) s.push_back(x.sv());
     CHECK(str(fill("<%s|%s>", {s[0], s[1]})) == "<" + v[0] + "|" + v[1] + ">");
     CHECK(str(fill("%s%s%s", {s[2]})) == v[2] + "%s%s");

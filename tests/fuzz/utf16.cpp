@@ -32,7 +32,7 @@ void checkToUtf16(const std::string& in) {
     }
     CHECK(u.ok);
     CHECK(u.ptr() != nullptr);
-    CHECK(u.units.size() >= 1);
+    CHECK(!u.units.empty());
     CHECK(u.units[u.units.size() - 1] == 0);
     CHECK(u.size() == u.units.size() - 1);
     for (size_t i = 0; i < u.size(); i++) CHECK(u.units[i] != 0);

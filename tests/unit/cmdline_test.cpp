@@ -9,6 +9,7 @@ namespace {
 
 std::string line(const std::string& program, const std::vector<std::string>& args) {
     std::vector<Sv> v;
+    v.reserve(args.size());
     for (const auto& a : args) v.push_back(sv(a));
     return s(commandLine(sv(program), v.data(), v.size()));
 }

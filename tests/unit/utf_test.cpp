@@ -48,7 +48,7 @@ TEST(Utf16, Conversion) {
 }
 
 TEST(Utf16, NulByteFails) {
-    for (std::string in : {std::string("\0", 1), std::string("ab\0", 3), std::string("a\0b", 3)}) {
+    for (const std::string& in : {std::string("\0", 1), std::string("ab\0", 3), std::string("a\0b", 3)}) {
         U16 u = toUtf16(sv(in));
         EXPECT_FALSE(u.ok);
         EXPECT_EQ(u.ptr(), nullptr);

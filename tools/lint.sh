@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Static analysis of the whole tree; exits non-zero on any finding.
+#   tools/lint.sh tidy       clang-tidy with .clang-tidy
+#   tools/lint.sh cppcheck   cppcheck
+# Both read the compile databases of the two presets, so configure those first
+# (test.sh does: windows, then native).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+usage() { echo "usage: $0 tidy|cppcheck" >&2; exit 2; }
+
+# One clang-tidy run, started by xargs below: "DATABASE LIGHT FILE LOG" in
+# $2, tab-separated. Its output goes to a log of its own, so that parallel
+# runs never mix their lines.
+if [ "${1:-}" = _tidy-file ]; then
+  IFS=$'\t' read -r db light file log <<<"$2"
+  extra=()
+  [ "$light" = 1 ] && extra=("--checks=-clang-analyzer-*")
+  exec clang-tidy --quiet -p "$db" "${extra[@]}" "$file" >"$log" 2>&1
+fi
+
+[ $# -eq 1 ] || usage
+case "$1" in tidy|cppcheck) ;; *) usage ;; esac
+# A folder for each tool, since CTest runs the two at once.
+out="$root/build/lint/$1"
+for db in "$root"/build/{windows,native}/compile_commands.json; do
+  [ -f "$db" ] || { echo "$db missing: run cmake --preset windows and --preset native first" >&2; exit 2; }
+done
+mkdir -p "$out"
+
+# The C++ headers of the MinGW g++ (clang does not find them under a version
+# folder such as 12-win32), as the compiler itself lists them.
+mingw_cxx_includes() {
+  echo | x86_64-w64-mingw32-g++ -xc++ -E -v - 2>&1 |
+    sed -n '/#include <...> search starts here:/,/End of search list./p' | grep '/c++' | sed 's/^ *//'
+}
+
+# Two databases for clang-tidy, each file in one of them:
+#   native:  the native build (the portable pieces and the unit tests) and the
+#            fuzz targets, which tools/fuzz.sh builds outside CMake;
+#   windows: what only the Windows build compiles (*_win.cpp, the program
+#            mains, the test tools) and the floor that bench.sh builds, for
+#            the MinGW target: without GCC-only flags, with the MinGW headers
+#            and none of the host's.
+# Test code is "light": no static analyser, whose path search through the
+# gtest macros and the test tools' long mains costs three quarters of the run
+# and which adds little there (the unit tests and the fuzz targets run under
+# ASan and UBSan). Also written: the file lists for cppcheck, by platform.
+make_lists() {
+  python3 - "$root" "$out" $(mingw_cxx_includes) <<'EOF'
+import glob, json, os, shlex, sys
+root, out, cxx_includes = sys.argv[1], sys.argv[2], sys.argv[3:]
+
+def load(preset):
+    db = []
+    for e in json.load(open(os.path.join(root, "build", preset, "compile_commands.json"))):
+        if not e["file"].endswith(".cpp"):
+            continue
+        if not os.path.exists(e["file"]):  # a database older than the tree
+            print(f"lint: skipped {e['file']}: not on disk (reconfigure {preset})", file=sys.stderr)
+            continue
+        db.append(e)
+    return db
+
+def is_test(path):  # test and bench tools
+    return os.path.relpath(path, root).split(os.sep)[0] in ("tests", "bench")
+
+native = load("native")
+native_files = {os.path.realpath(e["file"]) for e in native}
+fuzz = sorted(glob.glob(os.path.join(root, "tests/fuzz/*.cpp")))
+for src in fuzz:
+    native.append({"directory": root, "file": src, "command": shlex.join(
+        ["clang++", "-std=c++17", "-I" + root + "/shared", "-I" + root + "/tests/fuzz", "-c", src])})
+
+gcc_only = {"-fno-tree-loop-distribute-patterns"}
+windows = []
+bench = [{"directory": root, "file": src, "command": shlex.join(["x86_64-w64-mingw32-g++", "-Os", "-std=gnu++17", "-c", src])}
+         for src in sorted(glob.glob(os.path.join(root, "bench/*.cpp")))]
+for e in load("windows") + bench:
+    if os.path.realpath(e["file"]) in native_files:
+        continue
+    args = [a for a in shlex.split(e["command"]) if a not in gcc_only]
+    args[1:1] = ["--target=x86_64-w64-mingw32", "--sysroot=/usr/x86_64-w64-mingw32"] + \
+                [f for d in cxx_includes for f in ("-isystem", d)]
+    windows.append({"directory": e["directory"], "file": e["file"], "command": shlex.join(args)})
+
+jobs = []
+for name, db in (("windows", windows), ("native", native)):
+    os.makedirs(os.path.join(out, name), exist_ok=True)
+    json.dump(db, open(os.path.join(out, name, "compile_commands.json"), "w"), indent=1)
+    jobs += [(os.path.join(out, name), "1" if is_test(e["file"]) else "0", e["file"],
+              os.path.join(out, "logs", os.path.relpath(e["file"], root).replace(os.sep, "_") + ".log"))
+             for e in db]
+# The analysed (slowest) files first, so that the cores end together.
+jobs.sort(key=lambda j: j[1])
+with open(os.path.join(out, "tidy-jobs"), "w") as f:
+    f.write("".join("\t".join(j) + "\n" for j in jobs))
+
+# cppcheck: the shipped code as win64, the portable code and its tests as
+# unix64, where the unit tests run.
+product = [e["file"] for e in native + windows if not is_test(e["file"])]
+tests_windows = [e["file"] for e in windows if is_test(e["file"])]
+with open(os.path.join(out, "cppcheck-win64"), "w") as f:
+    f.write("".join(p + "\n" for p in product + tests_windows))
+with open(os.path.join(out, "cppcheck-unix64"), "w") as f:
+    f.write("".join(e["file"] + "\n" for e in native))
+EOF
+}
+
+# clang-tidy prints a count of the warnings it suppressed (those in system
+# headers) even with --quiet; only findings are shown.
+noise='^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Error while processing'
+
+tidy() {
+  rm -rf "$out/logs" && mkdir -p "$out/logs"
+  local status=0
+  xargs -P "$jobs" -d '\n' -n 1 bash "$root/tools/lint.sh" _tidy-file <"$out/tidy-jobs" || status=1
+  cat "$out"/logs/*.log | grep -v -E "$noise" || true
+  if [ $status -eq 0 ]; then
+    echo "clang-tidy: $(wc -l <"$out/tidy-jobs") files, no findings"
+  else
+    echo "clang-tidy: findings above" >&2
+  fi
+  return $status
+}
+
+cppcheck_run() {
+  local common=(--enable=warning,performance,portability --std=c++17 --inline-suppr --error-exitcode=1
+                --quiet -j "$jobs" -I "$root/shared" -I "$root/setup" -I "$root/launcher")
+  local status=0
+  cppcheck "${common[@]}" --platform=win64 --library=windows --file-list="$out/cppcheck-win64" || status=1
+  cppcheck "${common[@]}" --platform=unix64 --library=googletest -I "$root/tests/fuzz" \
+    --file-list="$out/cppcheck-unix64" || status=1
+  if [ $status -eq 0 ]; then
+    echo "cppcheck: $(cat "$out"/cppcheck-{win64,unix64} | sort -u | wc -l) files, no findings"
+  else
+    echo "cppcheck: findings above" >&2
+  fi
+  return $status
+}
+
+make_lists
+case "$1" in
+  tidy) tidy ;;
+  cppcheck) cppcheck_run ;;
+esac
