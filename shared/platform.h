@@ -29,5 +29,5 @@ Error fileStatus(const Sv& path, bool* isFolder);
 // system cannot resolve it.
 Str absolutePath(const Sv& path);
 
-// Removes a file; the error is dropped by every caller but kept for tests.
+// Removes a file.
 Error removeFile(const Sv& path);
