@@ -6,16 +6,20 @@
 
 namespace {
 
-// The full path of p as the system resolves it; false when it cannot.
-bool fullPath(const U16& p, Str* out) {
+// The full path of p as the system resolves it, placed `room` units into the
+// result so that a prefix can be put in front; a failed U16 when it cannot.
+U16 fullPath(const U16& p, size_t room) {
     DWORD need = GetFullPathNameW(w(p), 0, nullptr, nullptr);
-    if (need == 0) return false;
-    Vec<char16_t> buf;
-    buf.resize(need);
-    DWORD got = GetFullPathNameW(w(p), need, reinterpret_cast<wchar_t*>(buf.data()), nullptr);
-    if (got == 0 || got >= need) return false;
-    *out = fromUtf16(buf.data(), got);
-    return true;
+    if (need == 0) return U16();
+    U16 out(room + need);
+    DWORD got = GetFullPathNameW(w(p), need, reinterpret_cast<wchar_t*>(out.data() + room), nullptr);
+    if (got == 0 || got >= need) return U16();
+    out.setSize(room + got);
+    return out;
+}
+
+void put(char16_t* at, const char* ascii) {
+    while (*ascii) *at++ = char16_t(*ascii++);
 }
 
 }  // namespace
@@ -23,29 +27,38 @@ bool fullPath(const U16& p, Str* out) {
 U16 fsPath(const Sv& path) {
     U16 plain = toUtf16(path);
     // CreateDirectoryW stops at 248 units, the other calls at 260.
-    Str abs;
-    if (plain.size() < 248 || path.startsWith("\\\\?\\") || !fullPath(plain, &abs)) return plain;
-    // \\server\share\x becomes \\?\UNC\server\share\x.
-    if (abs.view().startsWith("\\\\")) return toUtf16(cat("\\\\?\\UNC", abs.view().from(1)));
-    return toUtf16(cat("\\\\?\\", abs));
+    if (plain.size() < 248 || path.startsWith("\\\\?\\")) return plain;
+    U16 full = fullPath(plain, 7);
+    if (!full.ok()) return plain;
+    // C:\x becomes \\?\C:\x, and \\server\share\x becomes \\?\UNC\server\share\x:
+    // the prefix goes over the room left in front (and over the first "\" of
+    // a share), and the text moves to the front.
+    char16_t* u = full.data();
+    bool share = u[7] == '\\' && u[8] == '\\';
+    size_t from = share ? 1 : 3;
+    put(u + from, share ? "\\\\?\\UNC" : "\\\\?\\");
+    size_t n = full.size() - from;
+    memmove(u, u + from, n * sizeof(char16_t));
+    full.setSize(n);
+    return full;
 }
 
 Str absolutePath(const Sv& path) {
-    Str full;
-    if (pathIsAbs(path) || !fullPath(toUtf16(path), &full)) return Str(path);
-    return full;
+    if (pathIsAbs(path)) return Str(path);
+    U16 full = fullPath(toUtf16(path), 0);
+    if (!full.ok()) return Str(path);
+    return fromUtf16(full.ptr(), full.size());
 }
 
 Str envGet(const Sv& name) {
     U16 n = toUtf16(name);
-    Vec<char16_t> buf;
     DWORD size = 256;
     for (;;) {
-        buf.resize(size);
+        U16 buf(size);
         SetLastError(0);
         DWORD got = GetEnvironmentVariableW(w(n), reinterpret_cast<wchar_t*>(buf.data()), size);
         if (got == 0) return Str();
-        if (got < size) return fromUtf16(buf.data(), got);
+        if (got < size) return fromUtf16(buf.ptr(), got);
         size = got;  // too small: got is the size needed, terminator included
     }
 }

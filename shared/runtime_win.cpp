@@ -8,8 +8,10 @@
 int main();
 
 // GCC calls __main from main to run static constructors. The programs have
-// none, so there is nothing to do.
-extern "C" void __main() {}  // NOLINT(bugprone-reserved-identifier): the name is GCC's
+// none, so there is nothing to do. Calls to this and to the primitives below
+// are made by the compiler itself, so link-time optimisation must keep them
+// ("used").
+extern "C" __attribute__((used)) void __main() {}  // NOLINT(bugprone-reserved-identifier): the name is GCC's
 
 // The process entry named by the linker: no command line or C runtime to
 // set up, just the program and its exit status.
@@ -47,14 +49,14 @@ extern "C" {
 
 // Our parameter names, not string.h's reserved ones.
 // NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
-void* memcpy(void* dst, const void* src, size_t n) {
+__attribute__((used)) void* memcpy(void* dst, const void* src, size_t n) {
     auto d = static_cast<unsigned char*>(dst);
     auto s = static_cast<const unsigned char*>(src);
     while (n--) *d++ = *s++;
     return dst;
 }
 
-void* memmove(void* dst, const void* src, size_t n) {
+__attribute__((used)) void* memmove(void* dst, const void* src, size_t n) {
     auto d = static_cast<unsigned char*>(dst);
     auto s = static_cast<const unsigned char*>(src);
     if (d < s) {
@@ -65,13 +67,13 @@ void* memmove(void* dst, const void* src, size_t n) {
     return dst;
 }
 
-void* memset(void* dst, int c, size_t n) {
+__attribute__((used)) void* memset(void* dst, int c, size_t n) {
     auto d = static_cast<unsigned char*>(dst);
     while (n--) *d++ = static_cast<unsigned char>(c);
     return dst;
 }
 
-int memcmp(const void* a, const void* b, size_t n) {
+__attribute__((used)) int memcmp(const void* a, const void* b, size_t n) {
     auto x = static_cast<const unsigned char*>(a);
     auto y = static_cast<const unsigned char*>(b);
     for (; n; n--, x++, y++)
@@ -79,7 +81,7 @@ int memcmp(const void* a, const void* b, size_t n) {
     return 0;
 }
 
-size_t strlen(const char* s) {
+__attribute__((used)) size_t strlen(const char* s) {
     size_t n = 0;
     while (s[n]) n++;
     return n;

@@ -1,7 +1,6 @@
 #include "search.h"
 
 #include "path.h"
-#include "vec.h"
 
 namespace {
 
@@ -9,44 +8,31 @@ const uint32_t errorFileNotFound = 2;
 
 Error notFound(const Sv& name) { return fail("exec", name, errorFileNotFound); }
 
-// PATH entries: split at ";" outside double quotes, quotes removed, empty ones dropped.
-Vec<Str> pathEntries(const Sv& path) {
-    Vec<Str> out;
-    Str entry;
+// The next PATH entry at or after *at: split at ";" outside double quotes,
+// quotes removed, empty ones skipped. False when there is none left.
+bool nextEntry(const Sv& path, size_t* at, Str* entry) {
+    entry->clear();
     bool quoted = false;
-    for (size_t i = 0; i <= path.n; i++) {
+    for (size_t i = *at; i <= path.n; i++) {
         if (i == path.n || (path[i] == ';' && !quoted)) {
-            if (!entry.empty()) out.push(static_cast<Str&&>(entry));
-            entry = Str();
+            *at = i + 1;
+            if (!entry->empty()) return true;
         } else if (path[i] == '"') {
             quoted = !quoted;
         } else {
-            entry.add(path[i]);
+            entry->add(path[i]);
         }
     }
-    return out;
+    return false;
 }
 
-// Extensions are ASCII in practice, and the file system matches names
-// without regard to case anyway; ASCII keeps the Unicode table out of the
-// programs that need no more.
-Str asciiLower(const Sv& s) {
-    Str out;
-    for (size_t i = 0; i < s.n; i++) out.add(s[i] >= 'A' && s[i] <= 'Z' ? char(s[i] + 32) : s[i]);
-    return out;
-}
-
-// The PATHEXT extensions, lower-cased and each with its leading ".".
-Vec<Str> extensions(const Sv& pathext) {
-    Vec<Str> out;
-    Str lower = asciiLower(pathext.empty() ? Sv(".com;.exe;.bat;.cmd") : pathext);
-    Sv all = lower.view();
-    for (size_t i = 0; i <= all.n;) {
-        size_t end = all.find(';', i);
-        Sv item = all.sub(i, end - i);
-        if (!item.empty()) out.push(item[0] == '.' ? Str(item) : cat(".", item));
-        i = end + 1;
-    }
+// The PATHEXT items, lower-cased. Extensions are ASCII in practice, and the
+// file system matches names without regard to case anyway; ASCII keeps the
+// Unicode table out of the programs that need no more.
+Str extensionList(const Sv& pathext) {
+    Str out(pathext.empty() ? Sv(".com;.exe;.bat;.cmd") : pathext);
+    for (size_t i = 0; i < out.size(); i++)
+        if (out[i] >= 'A' && out[i] <= 'Z') out.set(i, char(out[i] + 32));
     return out;
 }
 
@@ -62,31 +48,40 @@ bool hasExtension(const Sv& name) {
 
 // An empty folder stands for the current one, whose candidates stay relative
 // as ".\file"; a PATH entry is never empty.
-Str candidate(const Sv& folder, const Sv& file) {
+Str candidate(const Sv& folder, const Sv& name, const Sv& ext) {
+    Str file = cat(name, ext.empty() || ext[0] == '.' ? Sv() : Sv("."), ext);
     if (folder.empty()) return cat(".\\", file);
     return pathJoin({folder, file});
-}
-
-bool isFile(const SearchSys& sys, const Sv& path) {
-    bool folder = false;
-    return !sys.status(path, &folder) && !folder;
 }
 
 struct Names {
     Sv name;
     bool tryBare;
-    Vec<Str> exts;
+    Sv exts;  // lower-cased PATHEXT
 };
 
-// The first candidate in folder that is a file, or the empty text.
+// The candidate when it is a file, else the empty text.
+Str fileAt(const SearchSys& sys, const Sv& folder, const Sv& name, const Sv& ext) {
+    Str c = candidate(folder, name, ext);
+    bool isFolder = false;
+    if (sys.status(c, &isFolder) || isFolder) c.clear();
+    return c;
+}
+
+// The first candidate in folder that is a file, or the empty text: name
+// itself when it may stand alone, then name with each non-empty extension.
 Str matchIn(const SearchSys& sys, const Sv& folder, const Names& names) {
     if (names.tryBare) {
-        Str c = candidate(folder, names.name);
-        if (isFile(sys, c)) return c;
+        Str c = fileAt(sys, folder, names.name, Sv());
+        if (!c.empty()) return c;
     }
-    for (const Str& ext : names.exts) {
-        Str c = candidate(folder, cat(names.name, ext));
-        if (isFile(sys, c)) return c;
+    for (size_t i = 0; i <= names.exts.n; i++) {
+        size_t end = names.exts.find(';', i);
+        Sv ext = names.exts.sub(i, end - i);
+        i = end;
+        if (ext.empty()) continue;
+        Str c = fileAt(sys, folder, names.name, ext);
+        if (!c.empty()) return c;
     }
     return Str();
 }
@@ -94,13 +89,16 @@ Str matchIn(const SearchSys& sys, const Sv& folder, const Names& names) {
 }  // namespace
 
 Error findProgram(const SearchSys& sys, const Sv& name, Str* out) {
-    Vec<Str> entries = pathEntries(sys.env(Sv("PATH")));
-    if (entries.empty()) return notFound(name);
-    Names names{name, hasExtension(name), extensions(sys.env(Sv("PATHEXT")))};
+    Str path = sys.env(Sv("PATH"));
+    size_t at = 0;
+    Str entry;
+    if (!nextEntry(path, &at, &entry)) return notFound(name);
+    Str exts = extensionList(sys.env(Sv("PATHEXT")));
+    Names names{name, hasExtension(name), exts};
 
     Str remembered;  // a match that may not be run by itself: current folder or relative entry
     if (!sys.envHas(Sv("NoDefaultCurrentDirectoryInExePath"))) remembered = matchIn(sys, Sv(), names);
-    for (const Str& entry : entries) {
+    do {
         Str match = matchIn(sys, entry, names);
         if (match.empty()) continue;
         if (!remembered.empty() && !sys.sameFile(remembered, match)) return notFound(name);
@@ -109,6 +107,6 @@ Error findProgram(const SearchSys& sys, const Sv& name, Str* out) {
             return Error();
         }
         if (remembered.empty()) remembered = static_cast<Str&&>(match);
-    }
+    } while (nextEntry(path, &at, &entry));
     return notFound(name);
 }

@@ -48,6 +48,7 @@ public:
 
     Str& add(const Sv& s);
     Str& add(char ch) { return add(Sv(&ch, 1)); }
+    void set(size_t i, char ch) { p_[i] = ch; }
     void truncate(size_t n) { if (n < n_) { n_ = n; p_[n] = 0; } }
     void clear() { truncate(0); }
 

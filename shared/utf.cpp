@@ -47,29 +47,35 @@ void utf8Append(Str& out, uint32_t cp) {
     out.add(Sv(b, len));
 }
 
+U16::U16(size_t n) : p_(static_cast<char16_t*>(memAlloc((n + 1) * sizeof(char16_t)))) { setSize(n); }
+
+U16& U16::operator=(U16&& o) noexcept {
+    if (this != &o) {
+        memFree(p_);
+        p_ = o.p_, n_ = o.n_;
+        o.p_ = nullptr, o.n_ = 0;
+    }
+    return *this;
+}
+
 U16 toUtf16(const Sv& text) {
-    U16 out;
-    for (size_t i = 0; i < text.n; i++)
-        if (text[i] == 0) return out;
+    if (text.find(0) < text.n) return U16();
+    // No sequence gives more units than it has bytes.
+    U16 out(text.n);
+    char16_t* u = out.data();
     for (size_t i = 0; i < text.n;) {
         uint32_t cp = 0;
         size_t len = utf8Decode(text, i, &cp);
-        if (len == 0) {
-            out.units.push(char16_t(0xFFFD));
-            i++;
-            continue;
-        }
+        if (len == 0) cp = 0xFFFD, len = 1;
         i += len;
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.units.push(char16_t(0xD800 | (cp >> 10)));
-            out.units.push(char16_t(0xDC00 | (cp & 0x3FF)));
-        } else {
-            out.units.push(char16_t(cp));
+            *u++ = char16_t(0xD800 | (cp >> 10));
+            cp = 0xDC00 | (cp & 0x3FF);
         }
+        *u++ = char16_t(cp);
     }
-    out.units.push(char16_t(0));
-    out.ok = true;
+    out.setSize(size_t(u - out.data()));
     return out;
 }
 

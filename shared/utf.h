@@ -1,16 +1,33 @@
 // Conversion between the programs' UTF-8 and the UTF-16 that Windows takes.
 #pragma once
 #include "str.h"
-#include "vec.h"
 
-// NUL-terminated UTF-16 units, or nothing when the conversion failed.
-struct U16 {
-    Vec<char16_t> units;  // includes the terminating NUL unit
-    bool ok = false;
+// NUL-terminated UTF-16 units in one block of their own, or nothing when the
+// conversion failed. Move-only.
+class U16 {
+public:
+    U16() = default;
+    // Room for n units and the terminator, the units left for the caller to
+    // write; size() is n until setSize().
+    explicit U16(size_t n);
+    U16(U16&& o) noexcept : p_(o.p_), n_(o.n_) { o.p_ = nullptr, o.n_ = 0; }
+    U16& operator=(U16&& o) noexcept;
+    U16(const U16&) = delete;
+    U16& operator=(const U16&) = delete;
+    ~U16() { memFree(p_); }
+
+    bool ok() const { return p_ != nullptr; }
     // Address of the first unit, or null after a failed conversion.
-    const char16_t* ptr() const { return ok ? units.data() : nullptr; }
+    const char16_t* ptr() const { return p_; }
+    char16_t* data() { return p_; }
     // Units before the terminator.
-    size_t size() const { return units.empty() ? 0 : units.size() - 1; }
+    size_t size() const { return n_; }
+    // Ends the text after its first n units (n no more than the room).
+    void setSize(size_t n) { n_ = n, p_[n] = 0; }
+
+private:
+    char16_t* p_ = nullptr;
+    size_t n_ = 0;
 };
 
 // Length of the valid UTF-8 sequence at s[i] and its code point in *cp, or 0

@@ -83,8 +83,8 @@ Reading<std::string> readUtf8(const std::string& s) {
 // The units PowerShell really receives.
 std::u16string units(const std::string& s) {
     U16 u = toUtf16(Exact(s).sv());
-    CHECK(u.ok);
-    return std::u16string(u.units.data(), u.size());
+    CHECK(u.ok());
+    return std::u16string(u.ptr(), u.size());
 }
 
 Reading<std::u16string> readUtf16(const std::string& s) {

@@ -21,21 +21,19 @@ std::string refFromUnits(const std::vector<char16_t>& u) {
     return o;
 }
 
-std::vector<char16_t> unitsOf(const U16& u) { return std::vector<char16_t>(u.units.data(), u.units.data() + u.size()); }
+std::vector<char16_t> unitsOf(const U16& u) { return std::vector<char16_t>(u.ptr(), u.ptr() + u.size()); }
 
 void checkToUtf16(const std::string& in) {
     U16 u = toUtf16(Exact(in).sv());
     if (in.find('\0') != std::string::npos) {
-        CHECK(!u.ok);
+        CHECK(!u.ok());
         CHECK(u.ptr() == nullptr);
         return;
     }
-    CHECK(u.ok);
+    CHECK(u.ok());
     CHECK(u.ptr() != nullptr);
-    CHECK(!u.units.empty());
-    CHECK(u.units[u.units.size() - 1] == 0);
-    CHECK(u.size() == u.units.size() - 1);
-    for (size_t i = 0; i < u.size(); i++) CHECK(u.units[i] != 0);
+    CHECK(u.ptr()[u.size()] == 0);
+    for (size_t i = 0; i < u.size(); i++) CHECK(u.ptr()[i] != 0);
 
     // Expected units: each well-formed sequence gives its code point (two
     // units above U+FFFF), each byte that starts none gives one U+FFFD.
@@ -96,10 +94,10 @@ void checkFromUtf16(const std::vector<char16_t>& units) {
     bool hasNul = false;
     for (char16_t c : units) hasNul |= c == 0;
     if (hasNul) {
-        CHECK(!again.ok);
+        CHECK(!again.ok());
         return;
     }
-    CHECK(again.ok);
+    CHECK(again.ok());
     CHECK(unitsOf(again) == units);
 }
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-std::vector<char16_t> units(const U16& u) { return std::vector<char16_t>(u.units.begin(), u.units.end()); }
+// The units with the terminator, which must be there.
+std::vector<char16_t> units(const U16& u) { return std::vector<char16_t>(u.ptr(), u.ptr() + u.size() + 1); }
 
 struct Case {
     std::string in;
@@ -38,7 +39,7 @@ TEST(Utf16, Conversion) {
     };
     for (const Case& c : cases) {
         U16 u = toUtf16(sv(c.in));
-        ASSERT_TRUE(u.ok) << c.why;
+        ASSERT_TRUE(u.ok()) << c.why;
         std::vector<char16_t> want = c.out;
         want.push_back(0);
         EXPECT_EQ(units(u), want) << c.why;
@@ -50,7 +51,7 @@ TEST(Utf16, Conversion) {
 TEST(Utf16, NulByteFails) {
     for (const std::string& in : {std::string("\0", 1), std::string("ab\0", 3), std::string("a\0b", 3)}) {
         U16 u = toUtf16(sv(in));
-        EXPECT_FALSE(u.ok);
+        EXPECT_FALSE(u.ok());
         EXPECT_EQ(u.ptr(), nullptr);
     }
 }
@@ -67,7 +68,7 @@ TEST(Utf16, RoundTripThroughUtf8) {
     for (const auto& in : inputs) {
         Str u8 = fromUtf16(in.data(), in.size());
         U16 back = toUtf16(u8);
-        ASSERT_TRUE(back.ok);
+        ASSERT_TRUE(back.ok());
         std::vector<char16_t> want = in;
         want.push_back(0);
         EXPECT_EQ(units(back), want);
