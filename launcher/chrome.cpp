@@ -5,6 +5,9 @@
 
 namespace {
 
+// The variables naming the folders Chrome installs under, in order of preference.
+constexpr Sv chromeBases[] = {"PROGRAMFILES", "PROGRAMFILES(X86)", "LOCALAPPDATA"};
+
 bool holds(const Vec<Str>& set, const Sv& key) {
     for (const Str& k : set)
         if (k.eq(key)) return true;
@@ -15,7 +18,7 @@ bool holds(const Vec<Str>& set, const Sv& key) {
 
 Vec<Str> chromeCandidates(const SearchSys& sys) {
     Vec<Str> out;
-    for (Sv var : {Sv("PROGRAMFILES"), Sv("PROGRAMFILES(X86)"), Sv("LOCALAPPDATA")}) {
+    for (const Sv& var : chromeBases) {
         Str base = sys.env(var);
         if (!base.empty()) out.push(pathJoin({base, "Google", "Chrome", "Application", "chrome.exe"}));
     }

@@ -37,10 +37,9 @@ int main() {
     Str profile = chromeProfile();
     makeFolders(profile);  // Chrome makes do without it
     Str userDataArgument = cat("--user-data-dir=", profile);
-    Error e = start({chrome,
-                     {appArgument, "--start-maximized", userDataArgument, "--no-first-run",
-                      "--no-default-browser-check", "--disable-session-crashed-bubble", "--disable-infobars"},
-                     pathDir(chrome)});
+    const Sv args[] = {appArgument, "--start-maximized", userDataArgument, "--no-first-run",
+                       "--no-default-browser-check", "--disable-session-crashed-bubble", "--disable-infobars"};
+    Error e = start({chrome, args, pathDir(chrome)});
     if (e) messageBox(productDisplayName, cat(chromeFailed, errorText(e)), styleError);
     return 0;
 }

@@ -57,6 +57,6 @@ int main() {
     createShortcuts(launcher, icon, dir);
     registerUninstall(icon, uninstaller);
     tell(completed, styleInformation);
-    start({launcher, {}, Sv()});  // a launcher that does not start is not the setup's failure
+    start({launcher, Args(), Sv()});  // a launcher that does not start is not the setup's failure
     return 0;
 }

@@ -3,20 +3,26 @@
 #include "process.h"
 #include "product.h"
 
+namespace {
+
+// The values of the entry, in the order they are written.
+constexpr struct {
+    Sv name, type;
+} entryValues[] = {
+    {"DisplayName", "REG_SZ"}, {"DisplayVersion", "REG_SZ"},  {"Publisher", "REG_SZ"}, {"DisplayIcon", "REG_SZ"},
+    {"UninstallString", "REG_SZ"}, {"NoModify", "REG_DWORD"}, {"NoRepair", "REG_DWORD"},
+};
+constexpr size_t entryCount = sizeof entryValues / sizeof entryValues[0];
+
+}  // namespace
+
 void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     // Quoted, so that Windows, which runs this value as a command line, can
     // never take a shorter prefix of the path (...\Programs\Varno.exe) for the program.
     Str command = cat("\"", uninstaller, "\"");
-    struct Value {
-        Sv name, type, data;
-    } const values[] = {
-        {"DisplayName", "REG_SZ", productDisplayName},
-        {"DisplayVersion", "REG_SZ", productVersion},
-        {"Publisher", "REG_SZ", publisherName},
-        {"DisplayIcon", "REG_SZ", icon},
-        {"UninstallString", "REG_SZ", command},
-        {"NoModify", "REG_DWORD", "1"},
-        {"NoRepair", "REG_DWORD", "1"},
-    };
-    for (const Value& v : values) run("reg.exe", {"add", uninstallKey, "/v", v.name, "/t", v.type, "/d", v.data, "/f"});
+    const Sv data[entryCount] = {productDisplayName, productVersion, publisherName, icon, command, "1", "1"};
+    for (size_t i = 0; i < entryCount; i++) {
+        const Sv args[] = {"add", uninstallKey, "/v", entryValues[i].name, "/t", entryValues[i].type, "/d", data[i], "/f"};
+        run("reg.exe", args);
+    }
 }

@@ -16,7 +16,8 @@ constexpr Sv desktopFailed = "O aplicativo foi instalado, mas não foi possível
 Error shortcut(const Sv& target, const Sv& link, const Sv& icon, const Sv& workDir) {
     // The values go in in the order the script names them.
     Str filled = fill(shortcutScript, {psEsc(link), psEsc(target), psEsc(workDir), psEsc(icon)});
-    return run("powershell.exe", {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command", filled});
+    const Sv args[] = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command", filled};
+    return run("powershell.exe", args);
 }
 
 void createShortcuts(const Sv& launcher, const Sv& icon, const Sv& installDir) {

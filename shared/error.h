@@ -13,13 +13,7 @@ struct Error {
     explicit operator bool() const { return op != nullptr; }
 };
 
-inline Error fail(const char* op, const Sv& path, uint32_t code) {
-    Error e;
-    e.op = op;
-    e.path = Str(path);
-    e.code = code;
-    return e;
-}
+inline Error fail(const char* op, const Sv& path, uint32_t code) { return Error{op, Str(path), code}; }
 
 // The system's description of a Windows error code: its message text with
 // inserts ignored and trailing CR/LF removed, in US English where the system

@@ -1,5 +1,7 @@
 #include "path.h"
 
+#include <string.h>
+
 namespace {
 
 bool isSep(char c) { return c == '\\' || c == '/'; }
@@ -34,42 +36,50 @@ bool pathIsAbs(const Sv& p) {
 Str pathClean(const Sv& path) {
     size_t vol = pathVolumeLen(path);
     Str out;
-    for (size_t i = 0; i < vol; i++) out.add(path[i] == '/' ? '\\' : path[i]);
-    Sv rest = path.from(vol);
-    if (rest.empty()) return out;
-
-    bool rooted = isSep(rest[0]);
-    if (rooted) out.add('\\');
-    size_t base = out.size();  // the part ".." may never remove
-    size_t kept = 0;           // elements after base, for ".." handling
-    size_t i = 0;
-    while (i < rest.n) {
-        while (i < rest.n && isSep(rest[i])) i++;
-        size_t start = i;
-        while (i < rest.n && !isSep(rest[i])) i++;
-        Sv e = rest.sub(start, i - start);
-        if (e.empty() || e.eq(".")) continue;
+    // Cleaning never lengthens a path, save for a ".\" put in front.
+    char* b = out.resize(path.n + 2);
+    size_t w = 0;
+    for (; w < vol; w++) b[w] = path[w] == '/' ? '\\' : path[w];
+    bool rooted = vol < path.n && isSep(path[vol]);
+    if (rooted) b[w++] = '\\';
+    const size_t base = w;  // what ".." never removes
+    size_t dotdot = w;      // nor what lies before a kept ".."
+    for (size_t r = vol; r < path.n;) {
+        if (isSep(path[r])) {
+            r++;
+            continue;
+        }
+        size_t end = r;
+        while (end < path.n && !isSep(path[end])) end++;
+        Sv e = path.sub(r, end - r);
+        r = end;
+        if (e.eq(".")) continue;
         if (e.eq("..")) {
-            size_t last = out.size();
-            while (last > base && out[last - 1] != '\\') last--;
-            bool prevIsDotDot = kept > 0 && Sv(out.c() + last, out.size() - last).eq("..");
-            if (kept > 0 && !prevIsDotDot) {
-                out.truncate(last > base ? last - 1 : base);
-                kept--;
+            if (w > dotdot) {  // the last element goes, with its separator
+                while (w > dotdot && b[w - 1] != '\\') w--;
+                if (w > base) w--;
                 continue;
             }
             if (rooted) continue;  // nothing above a root
         }
-        if (out.size() > base) out.add('\\');
-        out.add(e);
-        kept++;
+        if (w > base) b[w++] = '\\';
+        memcpy(b + w, e.p, e.n);
+        w += e.n;
+        if (e.eq("..")) dotdot = w;
     }
-    if (out.size() == base && !rooted) out.add('.');
-
+    // A volume alone stays as it is; any other empty result is ".".
+    if (w == base && !rooted && vol < path.n) b[w++] = '.';
+    // A first element holding ":" would read as a drive.
     if (vol == 0 && !rooted) {
-        size_t end = out.view().find('\\');
-        if (out.view().sub(0, end).find(':') < end) return cat(".\\", out);
+        size_t i = 0;
+        while (i < w && b[i] != '\\' && b[i] != ':') i++;
+        if (i < w && b[i] == ':') {
+            memmove(b + 2, b, w);
+            b[0] = '.', b[1] = '\\';
+            w += 2;
+        }
     }
+    out.truncate(w);
     return out;
 }
 

@@ -15,17 +15,17 @@ FileHandle openNull(DWORD access) {
 }
 
 Error create(const Launch& l, PROCESS_INFORMATION* pi) {
+    U16 dir = toUtf16(l.workDir);
     if (!l.workDir.empty()) {
         bool folder = false;
         Error e = fileStatus(l.workDir, &folder);
         if (e) return fail("chdir", l.workDir, e.code);
         // A process's current folder cannot be longer than this, whatever the
         // folder's own length; say so rather than leave it to CreateProcessW.
-        if (toUtf16(l.workDir).size() > maxWorkDir) return fail("chdir", l.workDir, ERROR_FILENAME_EXCED_RANGE);
+        if (dir.size() > maxWorkDir) return fail("chdir", l.workDir, ERROR_FILENAME_EXCED_RANGE);
     }
-    U16 line = toUtf16(commandLine(l.program, l.args.begin(), l.args.size()));
+    U16 line = toUtf16(commandLine(l.program, l.args.p, l.args.n));
     U16 app = toUtf16(l.program);
-    U16 dir = toUtf16(l.workDir);
     FileHandle in = openNull(GENERIC_READ), out = openNull(GENERIC_WRITE);
 
     STARTUPINFOW si = {};
@@ -62,7 +62,7 @@ Error startAndWait(const Launch& l, uint32_t* exitCode) {
     return Error();
 }
 
-Error run(const Sv& name, std::initializer_list<Sv> args) {
+Error run(const Sv& name, const Args& args) {
     Str program;
     if (Error e = findProgram(systemSearch(), name, &program)) return e;
     uint32_t code = 0;
@@ -71,7 +71,7 @@ Error run(const Sv& name, std::initializer_list<Sv> args) {
     return Error();
 }
 
-Error startFound(const Sv& name, std::initializer_list<Sv> args, const Sv& workDir) {
+Error startFound(const Sv& name, const Args& args, const Sv& workDir) {
     Str program;
     if (Error e = findProgram(systemSearch(), name, &program)) return e;
     return start({program, args, workDir});

@@ -49,14 +49,14 @@ bool hasExtension(const Sv& name) {
 // An empty folder stands for the current one, whose candidates stay relative
 // as ".\file"; a PATH entry is never empty.
 Str candidate(const Sv& folder, const Sv& name, const Sv& ext) {
-    Str file = cat(name, ext.empty() || ext[0] == '.' ? Sv() : Sv("."), ext);
-    if (folder.empty()) return cat(".\\", file);
-    return pathJoin({folder, file});
+    Sv dot = ext.empty() || ext[0] == '.' ? Sv() : Sv(".");
+    if (folder.empty()) return cat(".\\", name, dot, ext);
+    return pathJoin({folder, cat(name, dot, ext)});
 }
 
 struct Names {
     Sv name;
-    bool tryBare;
+    bool tryBare = false;
     Sv exts;  // lower-cased PATHEXT
 };
 

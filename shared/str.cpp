@@ -16,9 +16,9 @@ size_t Sv::find(char c, size_t from) const {
 
 Str& Str::operator=(Str&& o) noexcept {
     if (this != &o) {
-        memFree(p_);
-        p_ = o.p_, n_ = o.n_, cap_ = o.cap_;
-        o.p_ = nullptr, o.n_ = o.cap_ = 0;
+        release();
+        v_ = o.v_, cap_ = o.cap_;
+        o.v_ = Sv(), o.cap_ = 0;
     }
     return *this;
 }
@@ -27,18 +27,24 @@ void Str::reserve(size_t n) {
     if (n < cap_) return;  // room for n bytes and the NUL
     size_t cap = cap_ ? cap_ : 16;
     while (cap <= n) cap *= 2;
-    p_ = static_cast<char*>(memRealloc(p_, cap));
+    v_.p = static_cast<char*>(memRealloc(cap_ ? buf() : nullptr, cap));
     cap_ = cap;
+}
+
+char* Str::resize(size_t n) {
+    reserve(n);
+    v_.n = n;
+    buf()[n] = 0;
+    return buf();
 }
 
 Str& Str::add(const Sv& s) {
     // s may point into this very buffer, which reserve() may move.
-    bool inside = p_ && s.p >= p_ && s.p < p_ + cap_;
-    size_t at = inside ? size_t(s.p - p_) : 0;
-    reserve(n_ + s.n);
-    memmove(p_ + n_, inside ? p_ + at : s.p, s.n);
-    n_ += s.n;
-    p_[n_] = 0;
+    bool inside = cap_ && s.p >= v_.p && s.p < v_.p + cap_;
+    size_t at = inside ? size_t(s.p - v_.p) : 0;
+    size_t n = v_.n;
+    char* p = resize(n + s.n);
+    memmove(p + n, inside ? p + at : s.p, s.n);
     return *this;
 }
 

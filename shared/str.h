@@ -26,36 +26,46 @@ struct Sv {
 };
 
 // An owned, growable UTF-8 text, always followed by a NUL byte so that c()
-// can be handed on. Move-only: copies are made with clone().
+// can be handed on. Move-only: copies are made with clone(). It is handed to
+// anything that takes a const Sv& as its own view, without a copy.
 class Str {
 public:
     Str() = default;
     explicit Str(const Sv& s) { add(s); }
-    Str(Str&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr; o.n_ = o.cap_ = 0; }
+    Str(Str&& o) noexcept : v_(o.v_), cap_(o.cap_) { o.v_ = Sv(), o.cap_ = 0; }
     Str& operator=(Str&& o) noexcept;
     Str(const Str&) = delete;
     Str& operator=(const Str&) = delete;
-    ~Str() { memFree(p_); }
+    ~Str() { release(); }
 
-    Str clone() const { return Str(view()); }
-    const char* c() const { return p_ ? p_ : ""; }
-    size_t size() const { return n_; }
-    bool empty() const { return n_ == 0; }
-    char operator[](size_t i) const { return p_[i]; }
-    Sv view() const { return Sv(c(), n_); }
-    operator Sv() const { return view(); }
-    bool eq(const Sv& o) const { return view().eq(o); }
+    Str clone() const { return Str(v_); }
+    const char* c() const { return v_.p; }
+    size_t size() const { return v_.n; }
+    bool empty() const { return v_.n == 0; }
+    char operator[](size_t i) const { return v_.p[i]; }
+    const Sv& view() const { return v_; }
+    operator const Sv&() const { return v_; }
+    bool eq(const Sv& o) const { return v_.eq(o); }
 
     Str& add(const Sv& s);
     Str& add(char ch) { return add(Sv(&ch, 1)); }
-    void set(size_t i, char ch) { p_[i] = ch; }
-    void truncate(size_t n) { if (n < n_) { n_ = n; p_[n] = 0; } }
+    void set(size_t i, char ch) { buf()[i] = ch; }
+    // Makes the text n bytes long and returns its bytes; those past the old
+    // end are the caller's to write.
+    char* resize(size_t n);
+    void truncate(size_t n) {
+        if (n < v_.n) v_.n = n, buf()[n] = 0;
+    }
     void clear() { truncate(0); }
 
 private:
+    // Without a block of its own (cap_ 0) the text is the empty literal.
+    char* buf() { return const_cast<char*>(v_.p); }
+    void release() {
+        if (cap_) memFree(buf());
+    }
     void reserve(size_t n);
-    char* p_ = nullptr;
-    size_t n_ = 0;
+    Sv v_;
     size_t cap_ = 0;
 };
 

@@ -4,9 +4,10 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 add_library(nocrt INTERFACE)
 # -Oz and link-time optimisation: size first, and code shared by the three
-# programs is trimmed to what each one actually uses.
+# programs is trimmed to what each one actually uses. Inlining is left to the
+# link-time pass, which sees whether a copy pays for itself.
 target_compile_options(nocrt INTERFACE
-  -Oz -flto -Wall -Wextra -Werror
+  -Oz -flto -fno-early-inlining -Wall -Wextra -Werror
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   # Keeps GCC from turning our own memcpy/memset loops into calls to themselves.
@@ -14,7 +15,7 @@ target_compile_options(nocrt INTERFACE
   -ffunction-sections -fdata-sections -fno-ident
   -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 target_link_options(nocrt INTERFACE
-  -Oz -flto -nostdlib -nostartfiles -Wl,-e,entry -Wl,--subsystem,windows
+  -Oz -flto -fno-early-inlining -nostdlib -nostartfiles -Wl,-e,entry -Wl,--subsystem,windows
   -Wl,--gc-sections -Wl,--no-insert-timestamp -s
   -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va -Wl,--enable-reloc-section)
 target_link_libraries(nocrt INTERFACE kernel32)

@@ -13,6 +13,7 @@ namespace {
 
 constexpr Sv confirm = "Deseja remover o Varno Tavik Varere deste computador?";
 constexpr Sv farewell = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
+constexpr Sv regDelete[] = {"delete", uninstallKey, "/f"};
 
 // An empty variable would make the location relative to the current folder,
 // which is nobody's to remove.
@@ -36,8 +37,8 @@ Str removalFolder(const Sv& localAppData) {
 void startRemoval(const Sv& localAppData) {
     if (localAppData.empty()) return;
     Str script = fill(removalScript, {psEsc(installDir(localAppData)), psEsc(dataDir(localAppData))});
-    startFound("powershell.exe", {"-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command", script},
-               removalFolder(localAppData));
+    const Sv args[] = {"-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command", script};
+    startFound("powershell.exe", args, removalFolder(localAppData));
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ int main() {
     Str appData = envGet("APPDATA");
     removeShortcut(userProfile, desktopShortcutPath);
     removeShortcut(appData, startMenuShortcutPath);
-    run("reg.exe", {"delete", uninstallKey, "/f"});
+    run("reg.exe", regDelete);
     box(productDisplayName, farewell, styleInformation);
     startRemoval(localAppData);
     return 0;
