@@ -8,43 +8,35 @@ bool cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 size_t utf8Decode(const Sv& s, size_t i, uint32_t* cp) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(s.p) + i;
-    size_t left = s.n - i;
     unsigned char c = b[0];
     if (c < 0x80) return *cp = c, 1;
-    if (c >= 0xC2 && c <= 0xDF && left >= 2 && cont(b[1])) {
-        *cp = uint32_t(c & 0x1F) << 6 | (b[1] & 0x3F);
-        return 2;
+    size_t len = c > 0xF4 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (len == 0 || len > s.n - i) return 0;
+    uint32_t v = c & (0x7F >> len);
+    for (size_t k = 1; k < len; k++) {
+        if (!cont(b[k])) return 0;
+        v = v << 6 | (b[k] & 0x3F);
     }
-    if (c >= 0xE0 && c <= 0xEF && left >= 3 && cont(b[1]) && cont(b[2])) {
-        if (c == 0xE0 && b[1] < 0xA0) return 0;  // overlong
-        *cp = uint32_t(c & 0x0F) << 12 | uint32_t(b[1] & 0x3F) << 6 | (b[2] & 0x3F);
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4 && left >= 4 && cont(b[1]) && cont(b[2]) && cont(b[3])) {
-        if (c == 0xF0 && b[1] < 0x90) return 0;  // overlong
-        if (c == 0xF4 && b[1] > 0x8F) return 0;  // above U+10FFFF
-        *cp = uint32_t(c & 0x07) << 18 | uint32_t(b[1] & 0x3F) << 12 | uint32_t(b[2] & 0x3F) << 6 |
-              (b[3] & 0x3F);
-        return 4;
-    }
-    return 0;
+    // The shortest form only, and nothing above U+10FFFF.
+    static constexpr uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < least[len] || v > 0x10FFFF) return 0;
+    *cp = v;
+    return len;
+}
+
+// Writes the UTF-8 form of cp (surrogates included, as three bytes) at out
+// and returns its length.
+size_t utf8Put(char* out, uint32_t cp) {
+    if (cp < 0x80) return out[0] = char(cp), 1;
+    size_t len = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    for (size_t k = len - 1; k > 0; k--, cp >>= 6) out[k] = char(0x80 | (cp & 0x3F));
+    out[0] = char((0xF00 >> len) | cp);
+    return len;
 }
 
 void utf8Append(Str& out, uint32_t cp) {
     char b[4];
-    size_t len;
-    if (cp < 0x80) {
-        b[0] = char(cp), len = 1;
-    } else if (cp < 0x800) {
-        b[0] = char(0xC0 | cp >> 6), b[1] = char(0x80 | (cp & 0x3F)), len = 2;
-    } else if (cp < 0x10000) {
-        b[0] = char(0xE0 | cp >> 12), b[1] = char(0x80 | (cp >> 6 & 0x3F));
-        b[2] = char(0x80 | (cp & 0x3F)), len = 3;
-    } else {
-        b[0] = char(0xF0 | cp >> 18), b[1] = char(0x80 | (cp >> 12 & 0x3F));
-        b[2] = char(0x80 | (cp >> 6 & 0x3F)), b[3] = char(0x80 | (cp & 0x3F)), len = 4;
-    }
-    out.add(Sv(b, len));
+    out.add(Sv(b, utf8Put(b, cp)));
 }
 
 U16::U16(size_t n) : p_(static_cast<char16_t*>(memAlloc((n + 1) * sizeof(char16_t)))) { setSize(n); }
@@ -81,13 +73,17 @@ U16 toUtf16(const Sv& text) {
 
 Str fromUtf16(const char16_t* s, size_t n) {
     Str out;
+    // No unit gives more than three bytes; a pair gives four for two.
+    char* b = out.resize(3 * n);
+    size_t w = 0;
     for (size_t i = 0; i < n; i++) {
         uint32_t cp = s[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             i++;
         }
-        utf8Append(out, cp);
+        w += utf8Put(b + w, cp);
     }
+    out.truncate(w);
     return out;
 }

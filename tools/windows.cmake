@@ -8,6 +8,9 @@ add_library(nocrt INTERFACE)
 # link-time pass, which sees whether a copy pays for itself.
 target_compile_options(nocrt INTERFACE
   -Oz -flto -fno-early-inlining -Wall -Wextra -Werror
+  # The x64 calling convention keeps the stack 16-byte aligned at every call,
+  # the process entry's included, so main need not realign it.
+  -mincoming-stack-boundary=4
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   # Keeps GCC from turning our own memcpy/memset loops into calls to themselves.
