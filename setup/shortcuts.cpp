@@ -15,7 +15,7 @@ constexpr Sv desktopFailed = "O aplicativo foi instalado, mas não foi possível
 
 Error shortcut(const Sv& target, const Sv& link, const Sv& icon, const Sv& workDir) {
     // The values go in in the order the script names them.
-    Str filled = fill(shortcutScript, {psEsc(link), psEsc(target), psEsc(workDir), psEsc(icon)});
+    Str filled = fillScript(shortcutScript, {link, target, workDir, icon});
     const Sv args[] = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command", filled};
     return run("powershell.exe", args);
 }

@@ -1,7 +1,30 @@
 #include "error.h"
 
+#include <new>
+
+Error fail(const char* op, const Sv& path, uint32_t code) {
+    Error e;
+    e.f_ = new (memAlloc(sizeof(Failure))) Failure{op, Str(path), code};
+    return e;
+}
+
+Error& Error::operator=(Error&& o) noexcept {
+    if (this != &o) {
+        this->~Error();
+        f_ = o.f_;
+        o.f_ = nullptr;
+    }
+    return *this;
+}
+
+Error::~Error() {
+    if (!f_) return;
+    f_->~Failure();
+    memFree(f_);
+}
+
 Str errorText(const Error& e) {
-    Str s(Sv::z(e.op));
-    s.add(" ").add(e.path).add(": ").add(describeError(e.code));
+    Str s(Sv::z(e->op));
+    s.add(" ").add(e->path).add(": ").add(describeError(e->code));
     return s;
 }

@@ -5,15 +5,34 @@
 
 #include "str.h"
 
-struct Error {
-    const char* op = nullptr;  // null: no error
+struct Failure {
+    const char* op;
     Str path;
-    uint32_t code = 0;
-
-    explicit operator bool() const { return op != nullptr; }
+    uint32_t code;
 };
 
-inline Error fail(const char* op, const Sv& path, uint32_t code) { return Error{op, Str(path), code}; }
+// The outcome of an operation: nothing on success, else the failure it owns.
+// A single pointer, so that success costs nothing to return, test or drop.
+class Error {
+public:
+    Error() = default;
+    Error(Error&& o) noexcept : f_(o.f_) { o.f_ = nullptr; }
+    Error& operator=(Error&& o) noexcept;
+    Error(const Error&) = delete;
+    Error& operator=(const Error&) = delete;
+    ~Error();
+
+    explicit operator bool() const { return f_ != nullptr; }
+    // The failure; only for an error that is set.
+    const Failure* operator->() const { return f_; }
+
+private:
+    friend Error fail(const char* op, const Sv& path, uint32_t code);
+    Failure* f_ = nullptr;
+};
+
+// The failure of op on path with the Windows code.
+Error fail(const char* op, const Sv& path, uint32_t code);
 
 // The system's description of a Windows error code: its message text with
 // inserts ignored and trailing CR/LF removed, in US English where the system

@@ -7,11 +7,12 @@
 
 namespace {
 
-// The null device, inheritable, for the child's three standard handles.
-FileHandle openNull(DWORD access) {
+// The null device, inheritable, open for reading and writing: the child's
+// three standard handles.
+FileHandle openNull() {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    return FileHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
-                                  nullptr));
+    return FileHandle(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                  OPEN_EXISTING, 0, nullptr));
 }
 
 Error create(const Launch& l, PROCESS_INFORMATION* pi) {
@@ -19,21 +20,19 @@ Error create(const Launch& l, PROCESS_INFORMATION* pi) {
     if (!l.workDir.empty()) {
         bool folder = false;
         Error e = fileStatus(l.workDir, &folder);
-        if (e) return fail("chdir", l.workDir, e.code);
+        if (e) return fail("chdir", l.workDir, e->code);
         // A process's current folder cannot be longer than this, whatever the
         // folder's own length; say so rather than leave it to CreateProcessW.
         if (dir.size() > maxWorkDir) return fail("chdir", l.workDir, ERROR_FILENAME_EXCED_RANGE);
     }
     U16 line = toUtf16(commandLine(l.program, l.args.p, l.args.n));
     U16 app = toUtf16(l.program);
-    FileHandle in = openNull(GENERIC_READ), out = openNull(GENERIC_WRITE);
+    FileHandle null = openNull();
 
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = in.get();
-    si.hStdOutput = out.get();
-    si.hStdError = out.get();
+    si.hStdInput = si.hStdOutput = si.hStdError = null.get();
     BOOL ok = CreateProcessW(w(app), const_cast<wchar_t*>(w(line)), nullptr, nullptr, TRUE, 0, nullptr,
                              l.workDir.empty() ? nullptr : w(dir), &si, pi);
     if (!ok) return fail("fork/exec", l.program, GetLastError());

@@ -26,16 +26,6 @@ bool nextEntry(const Sv& path, size_t* at, Str* entry) {
     return false;
 }
 
-// The PATHEXT items, lower-cased. Extensions are ASCII in practice, and the
-// file system matches names without regard to case anyway; ASCII keeps the
-// Unicode table out of the programs that need no more.
-Str extensionList(const Sv& pathext) {
-    Str out(pathext.empty() ? Sv(".com;.exe;.bat;.cmd") : pathext);
-    for (size_t i = 0; i < out.size(); i++)
-        if (out[i] >= 'A' && out[i] <= 'Z') out.set(i, char(out[i] + 32));
-    return out;
-}
-
 // Whether the last element of name holds a ".".
 bool hasExtension(const Sv& name) {
     for (size_t i = name.n; i > 0; i--) {
@@ -46,42 +36,37 @@ bool hasExtension(const Sv& name) {
     return false;
 }
 
+// The file names to try in each folder, each followed by ";": name itself
+// when it has an extension, then name with each PATHEXT item (lower-cased,
+// empty items dropped, "." added where missing). Extensions are ASCII in
+// practice, and the file system matches names without regard to case
+// anyway; ASCII keeps the Unicode table out of the programs that need no more.
+Str fileNames(const Sv& name, const Sv& pathext) {
+    Sv exts = pathext.empty() ? Sv(".com;.exe;.bat;.cmd") : pathext;
+    Str out;
+    if (hasExtension(name)) out.add(name).add(';');
+    for (size_t i = 0; i < exts.n; i++) {
+        size_t end = exts.find(';', i);
+        if (end == i) continue;
+        out.add(name);
+        if (exts[i] != '.') out.add('.');
+        for (; i < end; i++) out.add(exts[i] >= 'A' && exts[i] <= 'Z' ? char(exts[i] + 32) : exts[i]);
+        out.add(';');
+    }
+    return out;
+}
+
+// The first of the file names in folder that is a file, or the empty text.
 // An empty folder stands for the current one, whose candidates stay relative
 // as ".\file"; a PATH entry is never empty.
-Str candidate(const Sv& folder, const Sv& name, const Sv& ext) {
-    Sv dot = ext.empty() || ext[0] == '.' ? Sv() : Sv(".");
-    if (folder.empty()) return cat(".\\", name, dot, ext);
-    return pathJoin({folder, cat(name, dot, ext)});
-}
-
-struct Names {
-    Sv name;
-    bool tryBare = false;
-    Sv exts;  // lower-cased PATHEXT
-};
-
-// The candidate when it is a file, else the empty text.
-Str fileAt(const SearchSys& sys, const Sv& folder, const Sv& name, const Sv& ext) {
-    Str c = candidate(folder, name, ext);
-    bool isFolder = false;
-    if (sys.status(c, &isFolder) || isFolder) c.clear();
-    return c;
-}
-
-// The first candidate in folder that is a file, or the empty text: name
-// itself when it may stand alone, then name with each non-empty extension.
-Str matchIn(const SearchSys& sys, const Sv& folder, const Names& names) {
-    if (names.tryBare) {
-        Str c = fileAt(sys, folder, names.name, Sv());
-        if (!c.empty()) return c;
-    }
-    for (size_t i = 0; i <= names.exts.n; i++) {
-        size_t end = names.exts.find(';', i);
-        Sv ext = names.exts.sub(i, end - i);
-        i = end;
-        if (ext.empty()) continue;
-        Str c = fileAt(sys, folder, names.name, ext);
-        if (!c.empty()) return c;
+Str matchIn(const SearchSys& sys, const Sv& folder, const Sv& names) {
+    for (size_t i = 0; i < names.n;) {
+        size_t end = names.find(';', i);
+        Sv file = names.sub(i, end - i);
+        i = end + 1;
+        Str c = folder.empty() ? cat(".\\", file) : pathJoin({folder, file});
+        bool isFolder = false;
+        if (!sys.status(c, &isFolder) && !isFolder) return c;
     }
     return Str();
 }
@@ -93,8 +78,7 @@ Error findProgram(const SearchSys& sys, const Sv& name, Str* out) {
     size_t at = 0;
     Str entry;
     if (!nextEntry(path, &at, &entry)) return notFound(name);
-    Str exts = extensionList(sys.env(Sv("PATHEXT")));
-    Names names{name, hasExtension(name), exts};
+    Str names = fileNames(name, sys.env(Sv("PATHEXT")));
 
     Str remembered;  // a match that may not be run by itself: current folder or relative entry
     if (!sys.envHas(Sv("NoDefaultCurrentDirectoryInExePath"))) remembered = matchIn(sys, Sv(), names);

@@ -13,7 +13,7 @@ struct SearchSys {
                                                // false when either cannot be opened
 };
 
-// Finds the program `name` (without a folder, e.g. "reg.exe"); *out receives
+// Finds the program `name` (without a folder or ";", e.g. "reg.exe"); *out receives
 // the path to run (left as it is when the search fails).
 //
 // Folders: the current one first (as ".\name...", unless the variable

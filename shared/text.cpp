@@ -1,11 +1,11 @@
 #include "text.h"
 
-Str fill(const Sv& tmpl, std::initializer_list<Sv> values) {
+Str fillScript(const Sv& tmpl, std::initializer_list<Sv> values) {
     Str out;
     const Sv* next = values.begin();
     for (size_t i = 0; i < tmpl.n; i++) {
         if (tmpl[i] == '%' && i + 1 < tmpl.n && tmpl[i + 1] == 's' && next != values.end()) {
-            out.add(*next++);
+            psEsc(out, *next++);
             i++;
         } else {
             out.add(tmpl[i]);
@@ -21,8 +21,7 @@ Str decimal(uint32_t n) {
     return Str(Sv(buf + i, sizeof buf - i));
 }
 
-Str psEsc(const Sv& text) {
-    Str out;
+void psEsc(Str& out, const Sv& text) {
     for (size_t i = 0; i < text.n; i++) {
         // U+2018..U+201B are E2 80 98..9B; E2 only ever starts a character, so
         // these three bytes in a row are always that one character.
@@ -37,5 +36,4 @@ Str psEsc(const Sv& text) {
         out.add(text.sub(i, len));
         i += len - 1;
     }
-    return out;
 }

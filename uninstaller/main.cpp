@@ -36,7 +36,7 @@ Str removalFolder(const Sv& localAppData) {
 // folder it removes.
 void startRemoval(const Sv& localAppData) {
     if (localAppData.empty()) return;
-    Str script = fill(removalScript, {psEsc(installDir(localAppData)), psEsc(dataDir(localAppData))});
+    Str script = fillScript(removalScript, {installDir(localAppData), dataDir(localAppData)});
     const Sv args[] = {"-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command", script};
     startFound("powershell.exe", args, removalFolder(localAppData));
 }

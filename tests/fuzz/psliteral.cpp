@@ -1,4 +1,4 @@
-// psEsc and fill on arbitrary text: the product's two PowerShell scripts,
+// psEsc and fillScript on arbitrary text: the product's two PowerShell scripts,
 // filled with escaped values, read back by PowerShell's single-quoted literal
 // rules, give each value back exactly and leave the script text around the
 // literals as written. The input is split at NUL bytes (which no path holds)
@@ -109,17 +109,21 @@ std::string substitute(const std::string& tmpl, const std::vector<std::string>& 
     return out;
 }
 
-Str fillWith(const std::string& tmpl, const std::vector<Str>& v) {
+Str escaped(const Sv& v) {
+    Str out;
+    psEsc(out, v);
+    return out;
+}
+
+Str fillWith(const std::string& tmpl, const std::vector<std::string>& values) {
     Exact t(tmpl);
-    if (v.size() == 2) return fill(t.sv(), {v[0], v[1]});
-    return fill(t.sv(), {v[0], v[1], v[2], v[3]});
+    std::vector<Exact> keep(values.begin(), values.end());
+    if (keep.size() == 2) return fillScript(t.sv(), {keep[0].sv(), keep[1].sv()});
+    return fillScript(t.sv(), {keep[0].sv(), keep[1].sv(), keep[2].sv(), keep[3].sv()});
 }
 
 void checkScript(const std::string& tmpl, const std::vector<std::string>& values) {
-    std::vector<Str> escaped;
-    escaped.reserve(values.size());
-    for (const std::string& v : values) escaped.push_back(psEsc(Exact(v).sv()));
-    std::string script = str(fillWith(tmpl, escaped));
+    std::string script = str(fillWith(tmpl, values));
 
     Reading<std::string> t = readUtf8(tmpl), got = readUtf8(script);
     CHECK(got.closed);
@@ -144,7 +148,7 @@ void checkScript(const std::string& tmpl, const std::vector<std::string>& values
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string whole(reinterpret_cast<const char*>(data), size);
     // The whole input as one literal, NUL bytes and all.
-    Reading<std::string> one = readUtf8("'" + str(psEsc(Sv(reinterpret_cast<const char*>(data), size))) + "'");
+    Reading<std::string> one = readUtf8("'" + str(escaped(Sv(reinterpret_cast<const char*>(data), size))) + "'");
     CHECK(one.closed);
     CHECK(one.literals.size() == 1 && one.literals[0] == whole);
     CHECK(one.outside[0].empty() && one.outside[1].empty());
@@ -154,14 +158,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkScript(shortcut, v);
     checkScript(removal, {v[0], v[1]});
 
-    // fill takes values as they are, "%s" in them included; placeholders
-    // without a value stay, values without a placeholder are dropped.
+    // Each value goes in as its escaped form, "%s" in it included;
+    // placeholders without a value stay, values without a placeholder are
+    // dropped.
     std::vector<Exact> keep(v.begin(), v.end());
     std::vector<Sv> s;
     s.reserve(keep.size());
     for (const Exact& x : keep) s.push_back(x.sv());
-    CHECK(str(fill("<%s|%s>", {s[0], s[1]})) == "<" + v[0] + "|" + v[1] + ">");
-    CHECK(str(fill("%s%s%s", {s[2]})) == v[2] + "%s%s");
-    CHECK(str(fill("[%s]", {s[3], s[0]})) == "[" + v[3] + "]");
+    std::vector<std::string> e;
+    e.reserve(s.size());
+    for (const Sv& x : s) e.push_back(str(escaped(x)));
+    CHECK(str(fillScript("<%s|%s>", {s[0], s[1]})) == "<" + e[0] + "|" + e[1] + ">");
+    CHECK(str(fillScript("%s%s%s", {s[2]})) == e[2] + "%s%s");
+    CHECK(str(fillScript("[%s]", {s[3], s[0]})) == "[" + e[3] + "]");
     return 0;
 }

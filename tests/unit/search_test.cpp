@@ -45,9 +45,9 @@ void expectOutcome(const Case& c) {
         return;
     }
     ASSERT_TRUE(bool(e)) << c.why << ": found " << s(out);
-    EXPECT_STREQ(e.op, "exec") << c.why;
-    EXPECT_EQ(s(e.path), c.name) << c.why;
-    EXPECT_EQ(e.code, 2u) << c.why;
+    EXPECT_STREQ(e->op, "exec") << c.why;
+    EXPECT_EQ(s(e->path), c.name) << c.why;
+    EXPECT_EQ(e->code, 2u) << c.why;
     EXPECT_EQ(s(out), "untouched") << c.why << ": *out is left alone on failure";
 }
 

@@ -7,13 +7,15 @@
 
 namespace {
 
-TEST(Fill, Placeholders) {
-    EXPECT_EQ(s(fill("a %s b %s c", {"1", "2"})), "a 1 b 2 c");
-    EXPECT_EQ(s(fill("%s%s", {"%s", "x"})), "%sx") << "a value holding %s stays as it is";
-    EXPECT_EQ(s(fill("100% %d %s", {"v"})), "100% %d v") << "other percent signs untouched";
-    EXPECT_EQ(s(fill("%s and %s", {"one"})), "one and %s") << "placeholder without a value";
-    EXPECT_EQ(s(fill("end %", {"v"})), "end %") << "lone percent at the end";
-    EXPECT_EQ(s(fill("'%s'", {"$env:x `n %PATH%"})), "'$env:x `n %PATH%'") << "values unchanged";
+TEST(FillScript, Placeholders) {
+    EXPECT_EQ(s(fillScript("a %s b %s c", {"1", "2"})), "a 1 b 2 c");
+    EXPECT_EQ(s(fillScript("%s%s", {"%s", "x"})), "%sx") << "a value holding %s stays as it is";
+    EXPECT_EQ(s(fillScript("100% %d %s", {"v"})), "100% %d v") << "other percent signs untouched";
+    EXPECT_EQ(s(fillScript("%s and %s", {"one"})), "one and %s") << "placeholder without a value";
+    EXPECT_EQ(s(fillScript("end %", {"v"})), "end %") << "lone percent at the end";
+    EXPECT_EQ(s(fillScript("'%s'", {"$env:x `n %PATH%"})), "'$env:x `n %PATH%'") << "nothing else is escaped";
+    EXPECT_EQ(s(fillScript("'%s' '%s'", {"it's", "jo\xe2\x80\x99o"})), "'it''s' 'jo\xe2\x80\x99\xe2\x80\x99o'")
+        << "values go in escaped";
 }
 
 TEST(Decimal, Digits) {
@@ -47,8 +49,8 @@ TEST(Store, LookupByExactName) {
     for (Sv miss : {Sv("payload/A.exe"), Sv("payload/a.ex"), Sv("a.exe"), Sv("payload/a.exe ")}) {
         Error e = readEmbedded(table, 3, miss, &b);
         EXPECT_TRUE(bool(e)) << s(miss);
-        EXPECT_STREQ(e.op, "open");
-        EXPECT_EQ(s(e.path), s(miss));
+        EXPECT_STREQ(e->op, "open");
+        EXPECT_EQ(s(e->path), s(miss));
     }
     EXPECT_TRUE(bool(readEmbedded(table, 3, "payload/", &b))) << "a folder entry is not a file";
 }
