@@ -24,7 +24,5 @@ Error::~Error() {
 }
 
 Str errorText(const Error& e) {
-    Str s(Sv::z(e->op));
-    s.add(" ").add(e->path).add(": ").add(describeError(e->code));
-    return s;
+    return cat(Sv::z(e->op), " ", e->path, ": ", describeError(e->code));
 }

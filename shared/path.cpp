@@ -33,28 +33,33 @@ bool pathIsAbs(const Sv& p) {
     return v == 2 && p.n > 2 && isSep(p[2]);
 }
 
-Str pathClean(const Sv& path) {
-    size_t vol = pathVolumeLen(path);
-    Str out;
-    // Cleaning never lengthens a path, save for a ".\" put in front.
-    char* b = out.resize(path.n + 2);
-    size_t w = 0;
-    for (; w < vol; w++) b[w] = path[w] == '/' ? '\\' : path[w];
-    bool rooted = vol < path.n && isSep(path[vol]);
+namespace {
+
+// pathClean on s itself: the cleaned text is never longer than what it has
+// read, so it is written over the text as it goes.
+void cleanInPlace(Str& s) {
+    size_t n = s.size();
+    char* b = s.resize(n);
+    size_t vol = pathVolumeLen(s);
+    for (size_t i = 0; i < vol; i++)
+        if (b[i] == '/') b[i] = '\\';
+    bool rooted = vol < n && isSep(b[vol]);
+    size_t w = vol;
     if (rooted) b[w++] = '\\';
     const size_t base = w;  // what ".." never removes
     size_t dotdot = w;      // nor what lies before a kept ".."
-    for (size_t r = vol; r < path.n;) {
-        if (isSep(path[r])) {
+    for (size_t r = vol; r < n;) {
+        if (isSep(b[r])) {
             r++;
             continue;
         }
         size_t end = r;
-        while (end < path.n && !isSep(path[end])) end++;
-        Sv e = path.sub(r, end - r);
+        while (end < n && !isSep(b[end])) end++;
+        Sv e(b + r, end - r);
         r = end;
         if (e.eq(".")) continue;
-        if (e.eq("..")) {
+        bool up = e.eq("..");
+        if (up) {
             if (w > dotdot) {  // the last element goes, with its separator
                 while (w > dotdot && b[w - 1] != '\\') w--;
                 if (w > base) w--;
@@ -63,24 +68,31 @@ Str pathClean(const Sv& path) {
             if (rooted) continue;  // nothing above a root
         }
         if (w > base) b[w++] = '\\';
-        memcpy(b + w, e.p, e.n);
+        memmove(b + w, e.p, e.n);
         w += e.n;
-        if (e.eq("..")) dotdot = w;
+        if (up) dotdot = w;
     }
     // A volume alone stays as it is; any other empty result is ".".
-    if (w == base && !rooted && vol < path.n) b[w++] = '.';
+    if (w == base && !rooted && vol < n) b[w++] = '.';
+    s.truncate(w);
     // A first element holding ":" would read as a drive.
     if (vol == 0 && !rooted) {
         size_t i = 0;
         while (i < w && b[i] != '\\' && b[i] != ':') i++;
         if (i < w && b[i] == ':') {
+            b = s.resize(w + 2);
             memmove(b + 2, b, w);
             b[0] = '.', b[1] = '\\';
-            w += 2;
         }
     }
-    out.truncate(w);
-    return out;
+}
+
+}  // namespace
+
+Str pathClean(const Sv& path) {
+    Str s(path);
+    cleanInPlace(s);
+    return s;
 }
 
 Str pathJoin(std::initializer_list<Sv> elems) {
@@ -100,8 +112,8 @@ Str pathJoin(std::initializer_list<Sv> elems) {
         s.add(e);
         prev = e;
     }
-    if (s.empty()) return s;
-    return pathClean(s);
+    if (!s.empty()) cleanInPlace(s);
+    return s;
 }
 
 Str pathDir(const Sv& path) {

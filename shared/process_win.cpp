@@ -18,12 +18,13 @@ FileHandle openNull() {
 Error create(const Launch& l, PROCESS_INFORMATION* pi) {
     U16 dir = toUtf16(l.workDir);
     if (!l.workDir.empty()) {
-        bool folder = false;
-        Error e = fileStatus(l.workDir, &folder);
-        if (e) return fail("chdir", l.workDir, e->code);
-        // A process's current folder cannot be longer than this, whatever the
-        // folder's own length; say so rather than leave it to CreateProcessW.
-        if (dir.size() > maxWorkDir) return fail("chdir", l.workDir, ERROR_FILENAME_EXCED_RANGE);
+        // A process's current folder cannot be longer than maxWorkDir,
+        // whatever the folder's own length; say so rather than leave it to
+        // CreateProcessW.
+        DWORD code = 0;
+        if (GetFileAttributesW(w(fsPath(l.workDir))) == INVALID_FILE_ATTRIBUTES) code = GetLastError();
+        else if (dir.size() > maxWorkDir) code = ERROR_FILENAME_EXCED_RANGE;
+        if (code) return fail("chdir", l.workDir, code);
     }
     U16 line = toUtf16(commandLine(l.program, l.args.p, l.args.n));
     U16 app = toUtf16(l.program);
