@@ -5,7 +5,9 @@
 //                                   creating the file MARKER once it is held
 //   testtool spawn OUTFILE TIMEOUT_MS [NAME=VALUE...] -- PROGRAM
 //                                   runs PROGRAM in a job with those variables set and writes
-//                                   {"exitCode": N, "processes": N, "timedOut": B}; it needs no
+//                                   {"exitCode": N, "processes": N, "images": [NAME...],
+//                                   "timedOut": B}, the file names of the processes in the
+//                                   order they started ("?" for one gone too soon); it needs no
 //                                   user32.dll and no display, for the runs that take those away
 //   testtool regdump SUBKEY OUTFILE  reads HKCU\SUBKEY through the registry API and writes
 //                                   {"exists": B, "values": [{"name", "type", "data"}], "subkeys": N}
@@ -72,6 +74,37 @@ int spawn(int argc, wchar_t** argv) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    // The job reports each new process here, so that its image can be named.
+    HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT acp = {};
+    acp.CompletionKey = job;
+    acp.CompletionPort = port;
+    SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &acp, sizeof acp);
+    // Each new process, held open from the moment it is reported; its image
+    // name can be read only once the process is far enough into its start.
+    struct Started {
+        HANDLE h;
+        std::wstring name;
+    };
+    std::vector<Started> started;
+    auto drain = [&]() {
+        DWORD msg = 0;
+        ULONG_PTR key = 0;
+        LPOVERLAPPED ov = nullptr;
+        while (GetQueuedCompletionStatus(port, &msg, &key, &ov, 0)) {
+            if (msg != JOB_OBJECT_MSG_NEW_PROCESS) continue;
+            DWORD pid = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(ov));
+            started.push_back({OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid), L""});
+        }
+        for (Started& p : started) {
+            wchar_t path[MAX_PATH * 4];
+            DWORD n = MAX_PATH * 4;
+            if (!p.name.empty() || !p.h || !QueryFullProcessImageNameW(p.h, 0, path, &n) || n == 0) continue;
+            const wchar_t* base = path + n;
+            while (base > path && base[-1] != L'\\') base--;
+            p.name.assign(base, static_cast<size_t>(path + n - base));
+        }
+    };
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi;
@@ -85,6 +118,7 @@ int spawn(int argc, wchar_t** argv) {
     DWORD start = GetTickCount();
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acct = {};
     for (;;) {
+        drain();
         QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &acct, sizeof acct, nullptr);
         if (acct.ActiveProcesses == 0 && WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
         if (GetTickCount() - start > timeout) {
@@ -98,8 +132,15 @@ int spawn(int argc, wchar_t** argv) {
     GetExitCodeProcess(pi.hProcess, &code);
     FILE* f = _wfopen(outPath, L"wb");
     if (!f) return 3;
-    fprintf(f, "{\"exitCode\": %lu, \"processes\": %lu, \"timedOut\": %s}\n", code,
-            acct.TotalProcesses, timedOut ? "true" : "false");
+    drain();
+    std::string images;
+    for (const Started& p : started) {
+        std::wstring name = p.name.empty() ? L"?" : p.name;
+        images += (images.empty() ? "" : ", ") + record::quote(name.data(), name.size());
+        if (p.h) CloseHandle(p.h);
+    }
+    fprintf(f, "{\"exitCode\": %lu, \"processes\": %lu, \"images\": [%s], \"timedOut\": %s}\n", code,
+            acct.TotalProcesses, images.c_str(), timedOut ? "true" : "false");
     fclose(f);
     return 0;
 }

@@ -311,7 +311,8 @@ def spawn(case, program, unix_env, env=None, timeout_ms=30000):
     itself needs (user32.dll, the display). Wine passes its own variables, such
     as WINEDLLOVERRIDES, and the display from the Unix side to every child, so
     these are set there; the product's variables go through the Windows side.
-    Returns {"exitCode", "processes" (how many ran in all), "timedOut"}."""
+    Returns {"exitCode", "processes" (how many ran in all), "images" (their
+    file names, in the order they started), "timedOut"}."""
     case.runs += 1
     out = os.path.join(case.root, "spawn-%d.json" % case.runs)
     merged = dict(case.env)
@@ -328,6 +329,13 @@ def spawn(case, program, unix_env, env=None, timeout_ms=30000):
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(out) as f:
         return json.load(f)
+
+
+def started(r):
+    """The programs a spawned run started, by file name: all but the first,
+    less Wine's own desktop process, which Wine may start for a program that
+    uses user32 without finding the desktop up yet."""
+    return [i for i in r["images"][1:] if i.lower() != "explorer.exe"]
 
 
 UNINSTALL_SUBKEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnoTavikRazazo"

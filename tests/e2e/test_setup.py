@@ -145,7 +145,7 @@ class SetupTest(BenchTest):
         r = bench.spawn(case, bench.SETUP_EXE, {"WINEDLLOVERRIDES": "user32=d;mscoree,mshtml="})
         self.assertEqual(r["exitCode"], 2, r)
         self.assertFalse(r["timedOut"])
-        self.assertEqual(r["processes"], 1, "no launcher started")
+        self.assertEqual(bench.started(r), [], "no launcher started: %r" % r)
         self.assertInstalled(case)
 
     def test_no_display(self):
@@ -157,7 +157,8 @@ class SetupTest(BenchTest):
         r = bench.spawn(case, bench.SETUP_EXE, {"DISPLAY": None})
         self.assertEqual(r["exitCode"], 0, r)
         self.assertFalse(r["timedOut"])
-        self.assertEqual(r["processes"], 3, "the setup, the launcher it started and Chrome")
+        self.assertEqual(bench.started(r), ["Varno Tavik Razazo.exe", "chrome.exe"],
+                         "the launcher the setup started, and Chrome: %r" % r)
         self.assertInstalled(case)
 
 

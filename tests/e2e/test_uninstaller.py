@@ -110,7 +110,7 @@ class UninstallerTest(BenchTest):
                 else:
                     r = bench.spawn(case, os.path.join(case.install_dir, "Uninstall.exe"), {"DISPLAY": None})
                     self.assertEqual(r["exitCode"], 0)
-                    self.assertEqual(r["processes"], 1)
+                    self.assertEqual(bench.started(r), [], "nothing started: %r" % r)
                 self.assertEqual(tree(case.root), before)
                 self.assertTrue(bench.uninstall_entry(case)["exists"])
 
