@@ -57,14 +57,13 @@ Str fileNames(const Sv& name, const Sv& pathext) {
 }
 
 // The first of the file names in folder that is a file, or the empty text.
-// An empty folder stands for the current one, whose candidates stay relative
-// as ".\file"; a PATH entry is never empty.
+// An empty folder stands for the current one, whose candidates stay
+// relative; a PATH entry is never empty.
 Str matchIn(const SearchSys& sys, const Sv& folder, const Sv& names) {
     for (size_t i = 0; i < names.n;) {
         size_t end = names.find(';', i);
-        Sv file = names.sub(i, end - i);
+        Str c = pathJoin({folder, names.sub(i, end - i)});
         i = end + 1;
-        Str c = folder.empty() ? cat(".\\", file) : pathJoin({folder, file});
         bool isFolder = false;
         if (!sys.status(c, &isFolder) && !isFolder) return c;
     }

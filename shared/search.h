@@ -16,7 +16,8 @@ struct SearchSys {
 // Finds the program `name` (without a folder or ";", e.g. "reg.exe"); *out receives
 // the path to run (left as it is when the search fails).
 //
-// Folders: the current one first (as ".\name...", unless the variable
+// Folders: the current one first (candidates as bare relative names such as
+// "reg.exe", which the system resolves against the current folder, unless the variable
 // NoDefaultCurrentDirectoryInExePath is present), then the PATH entries
 // (split at ";" outside double quotes, quotes removed, empty ones skipped).
 // In each: name itself when its last element holds a ".", then name with each

@@ -47,7 +47,7 @@ TEST(ChromeCandidates, Table) {
         {"a failed program search adds nothing",
          {{"PROGRAMFILES", "C:\\P"}, {"PATH", "C:\\Chrome"}}, {}, {under("C:\\P")}},
         {"the program search refuses a copy in the current folder",
-         {{"PATH", "C:\\Chrome"}}, {".\\chrome.exe", "C:\\Chrome\\chrome.exe"}, {}},
+         {{"PATH", "C:\\Chrome"}}, {"chrome.exe", "C:\\Chrome\\chrome.exe"}, {}},
     };
     for (const CandidateCase& c : cases) {
         fakeReset();

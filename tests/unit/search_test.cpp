@@ -59,12 +59,12 @@ TEST(FindProgram, OutcomeTable) {
         {"nothing anywhere: not found",
          {{"PATH", "C:\\Windows;C:\\Tools"}}, {}, "reg.exe", nullptr},
         {"current folder, then the same file through an absolute entry: the PATH path",
-         {{"PATH", "C:\\Windows"}}, {{".\\reg.exe", 1}, {"C:\\Windows\\reg.exe", 1}}, "reg.exe",
+         {{"PATH", "C:\\Windows"}}, {{"reg.exe", 1}, {"C:\\Windows\\reg.exe", 1}}, "reg.exe",
          "C:\\Windows\\reg.exe"},
         {"current folder, then a different file through an absolute entry: fails",
-         {{"PATH", "C:\\Windows"}}, {{".\\reg.exe", 1}, {"C:\\Windows\\reg.exe", 2}}, "reg.exe", nullptr},
+         {{"PATH", "C:\\Windows"}}, {{"reg.exe", 1}, {"C:\\Windows\\reg.exe", 2}}, "reg.exe", nullptr},
         {"current folder match and PATH exhausted: fails",
-         {{"PATH", "C:\\Windows"}}, {{".\\reg.exe", 1}}, "reg.exe", nullptr},
+         {{"PATH", "C:\\Windows"}}, {{"reg.exe", 1}}, "reg.exe", nullptr},
         {"relative entry remembered, then the same file through an absolute entry",
          {{"PATH", "bin;C:\\Tools"}}, {{"bin\\reg.exe", 3}, {"C:\\Tools\\reg.exe", 3}}, "reg.exe",
          "C:\\Tools\\reg.exe"},
@@ -74,10 +74,10 @@ TEST(FindProgram, OutcomeTable) {
          {{"PATH", "bin;C:\\Tools"}}, {{"bin\\reg.exe", 3}}, "reg.exe", nullptr},
         {"current folder, the same file through a relative entry goes on, then absolute",
          {{"PATH", "bin;C:\\Tools"}},
-         {{".\\reg.exe", 5}, {"bin\\reg.exe", 5}, {"C:\\Tools\\reg.exe", 5}}, "reg.exe", "C:\\Tools\\reg.exe"},
+         {{"reg.exe", 5}, {"bin\\reg.exe", 5}, {"C:\\Tools\\reg.exe", 5}}, "reg.exe", "C:\\Tools\\reg.exe"},
         {"current folder, a different file through a relative entry: fails before the absolute one",
          {{"PATH", "bin;C:\\Tools"}},
-         {{".\\reg.exe", 5}, {"bin\\reg.exe", 6}, {"C:\\Tools\\reg.exe", 5}}, "reg.exe", nullptr},
+         {{"reg.exe", 5}, {"bin\\reg.exe", 6}, {"C:\\Tools\\reg.exe", 5}}, "reg.exe", nullptr},
         {"first absolute match wins over later folders",
          {{"PATH", "C:\\A;C:\\B"}}, {{"C:\\A\\reg.exe", 1}, {"C:\\B\\reg.exe", 2}}, "reg.exe", "C:\\A\\reg.exe"},
         {"UNC entry is absolute",
@@ -99,14 +99,14 @@ TEST(FindProgram, CurrentFolderAndEnvironment) {
     const Case cases[] = {
         {"NoDefaultCurrentDirectoryInExePath present and empty: the current folder is not tried",
          {{"PATH", "C:\\Windows"}, {"NoDefaultCurrentDirectoryInExePath", ""}},
-         {{".\\reg.exe", 1}, {"C:\\Windows\\reg.exe", 2}}, "reg.exe", "C:\\Windows\\reg.exe"},
+         {{"reg.exe", 1}, {"C:\\Windows\\reg.exe", 2}}, "reg.exe", "C:\\Windows\\reg.exe"},
         {"the variable's name ignores case",
          {{"PATH", "C:\\Windows"}, {"NODEFAULTCURRENTDIRECTORYINEXEPATH", "0"}},
-         {{".\\reg.exe", 1}, {"C:\\Windows\\reg.exe", 2}}, "reg.exe", "C:\\Windows\\reg.exe"},
+         {{"reg.exe", 1}, {"C:\\Windows\\reg.exe", 2}}, "reg.exe", "C:\\Windows\\reg.exe"},
         {"no PATH at all: not found, even with the program in the current folder",
-         {}, {{".\\reg.exe", 1}}, "reg.exe", nullptr},
+         {}, {{"reg.exe", 1}}, "reg.exe", nullptr},
         {"PATH of separators only: not found",
-         {{"PATH", ";;\"\";"}}, {{".\\reg.exe", 1}}, "reg.exe", nullptr},
+         {{"PATH", ";;\"\";"}}, {{"reg.exe", 1}}, "reg.exe", nullptr},
     };
     for (const Case& c : cases) expectOutcome(c);
 }
@@ -171,14 +171,14 @@ TEST(FindProgram, ExtensionsAndFolders) {
         {"a folder match is skipped within one folder too",
          {{"PATH", "C:\\A"}}, {{"C:\\A\\reg.com", folder}, {"C:\\A\\reg.exe", 1}}, "reg", "C:\\A\\reg.exe"},
         {"a folder in the current folder is not remembered",
-         {{"PATH", "C:\\A"}}, {{".\\reg.exe", folder}, {"C:\\A\\reg.exe", 1}}, "reg.exe", "C:\\A\\reg.exe"},
+         {{"PATH", "C:\\A"}}, {{"reg.exe", folder}, {"C:\\A\\reg.exe", 1}}, "reg.exe", "C:\\A\\reg.exe"},
         // The first match decides: .\reg.com is remembered, not .\reg.exe.
         {"first match of the current folder is the one compared",
          {{"PATH", "C:\\W"}},
-         {{".\\reg.com", 5}, {".\\reg.exe", 6}, {"C:\\W\\reg.com", 5}, {"C:\\W\\reg.exe", 6}}, "reg",
+         {{"reg.com", 5}, {"reg.exe", 6}, {"C:\\W\\reg.com", 5}, {"C:\\W\\reg.exe", 6}}, "reg",
          "C:\\W\\reg.com"},
         {"first match of the current folder, a different file in PATH: fails",
-         {{"PATH", "C:\\W"}}, {{".\\reg.com", 5}, {".\\reg.exe", 6}, {"C:\\W\\reg.exe", 6}}, "reg", nullptr},
+         {{"PATH", "C:\\W"}}, {{"reg.com", 5}, {"reg.exe", 6}, {"C:\\W\\reg.exe", 6}}, "reg", nullptr},
         {"a dot in a folder-free name counts as an extension",
          {{"PATH", "C:\\W"}, {"PATHEXT", ".EXE"}}, {{"C:\\W\\my.tool", 1}}, "my.tool", "C:\\W\\my.tool"},
     };
@@ -195,15 +195,15 @@ struct ProbeCase {
 // The exact candidates and their order, when nothing exists.
 TEST(FindProgram, ProbeOrder) {
     const ProbeCase cases[] = {
-        {"current folder first as .\\name, then each entry; default extensions",
+        {"current folder first, as the bare name, then each entry; default extensions",
          {{"PATH", "C:\\A;bin"}},
          "reg",
-         {".\\reg.com", ".\\reg.exe", ".\\reg.bat", ".\\reg.cmd", "C:\\A\\reg.com", "C:\\A\\reg.exe",
+         {"reg.com", "reg.exe", "reg.bat", "reg.cmd", "C:\\A\\reg.com", "C:\\A\\reg.exe",
           "C:\\A\\reg.bat", "C:\\A\\reg.cmd", "bin\\reg.com", "bin\\reg.exe", "bin\\reg.bat", "bin\\reg.cmd"}},
         {"name with an extension first, PATHEXT lower-cased",
          {{"PATH", "C:\\A"}, {"PATHEXT", ";.EXE;;CMD;"}},
          "reg.exe",
-         {".\\reg.exe", ".\\reg.exe.exe", ".\\reg.exe.cmd", "C:\\A\\reg.exe", "C:\\A\\reg.exe.exe",
+         {"reg.exe", "reg.exe.exe", "reg.exe.cmd", "C:\\A\\reg.exe", "C:\\A\\reg.exe.exe",
           "C:\\A\\reg.exe.cmd"}},
         {"without the current folder",
          {{"PATH", "C:\\A"}, {"PATHEXT", ".exe"}, {"NoDefaultCurrentDirectoryInExePath", ""}},
@@ -224,14 +224,14 @@ TEST(FindProgram, ProbeOrder) {
 TEST(FindProgram, SameFileAskedOfRememberedMatch) {
     fakeReset();
     fakeSetEnv("PATH", "bin;C:\\W");
-    fakeAddFile(".\\reg.exe", 1);
+    fakeAddFile("reg.exe", 1);
     fakeAddFile("bin\\reg.exe", 1);
     fakeAddFile("C:\\W\\reg.exe", 1);
     Str out;
     EXPECT_FALSE(bool(findProgram(fakeSys, "reg.exe", &out)));
     EXPECT_EQ(s(out), "C:\\W\\reg.exe");
     using Pair = std::pair<std::string, std::string>;
-    EXPECT_EQ(fake.sameFileCalls, (std::vector<Pair>{{".\\reg.exe", "bin\\reg.exe"}, {".\\reg.exe", "C:\\W\\reg.exe"}}));
+    EXPECT_EQ(fake.sameFileCalls, (std::vector<Pair>{{"reg.exe", "bin\\reg.exe"}, {"reg.exe", "C:\\W\\reg.exe"}}));
 
     fakeReset();
     fakeSetEnv("PATH", "C:\\W");
