@@ -7,11 +7,7 @@ bool hasBlank(const Sv& s) { return s.find(' ') < s.n || s.find('\t') < s.n; }
 }  // namespace
 
 void addArg(Str& line, const Sv& arg) {
-    if (arg.empty()) {
-        line.add("\"\"");
-        return;
-    }
-    bool quote = hasBlank(arg);
+    bool quote = arg.empty() || hasBlank(arg);  // an empty argument is written ""
     if (quote) line.add('"');
     size_t slashes = 0;
     for (size_t i = 0; i < arg.n; i++) {

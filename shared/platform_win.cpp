@@ -55,7 +55,6 @@ Str envGet(const Sv& name) {
     DWORD size = 256;
     for (;;) {
         U16 buf(size);
-        SetLastError(0);
         DWORD got = GetEnvironmentVariableW(w(n), reinterpret_cast<wchar_t*>(buf.data()), size);
         if (got == 0) return Str();
         if (got < size) return fromUtf16(buf.ptr(), got);

@@ -15,20 +15,15 @@ constexpr Sv confirm = "Deseja remover o Varno Tavik Varere deste computador?";
 constexpr Sv farewell = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
 constexpr Sv regDelete[] = {"delete", uninstallKey, "/f"};
 
-// An empty variable would make the location relative to the current folder,
-// which is nobody's to remove.
-void removeShortcut(const Sv& base, Str (*location)(const Sv&)) {
-    if (!base.empty()) removeFile(location(base));
-}
-
 // PowerShell's current folder, outside both removed folders since a
 // process's current folder cannot be removed: LOCALAPPDATA itself, or its
 // root when it is too long to be a current folder. A relative LOCALAPPDATA
 // keeps the uninstaller's own folder, against which the locations were made.
-Str removalFolder(const Sv& localAppData) {
-    if (!pathIsAbs(localAppData)) return Str();
-    if (toUtf16(localAppData).size() <= maxWorkDir) return Str(localAppData);
-    return cat(localAppData.sub(0, pathVolumeLen(localAppData)), "\\");
+Sv removalFolder(const Sv& localAppData) {
+    if (!pathIsAbs(localAppData)) return Sv();
+    if (toUtf16(localAppData).size() <= maxWorkDir) return localAppData;
+    // The volume and the separator after it, which an absolute path has.
+    return localAppData.sub(0, pathVolumeLen(localAppData) + 1);
 }
 
 // Both folders go in a hidden PowerShell that outlives the uninstaller: its
@@ -48,8 +43,10 @@ int main() {
     Str localAppData = envGet("LOCALAPPDATA");
     Str userProfile = envGet("USERPROFILE");
     Str appData = envGet("APPDATA");
-    removeShortcut(userProfile, desktopShortcutPath);
-    removeShortcut(appData, startMenuShortcutPath);
+    // An empty variable would make the location relative to the current
+    // folder, which is nobody's to remove.
+    if (!userProfile.empty()) removeFile(desktopShortcutPath(userProfile));
+    if (!appData.empty()) removeFile(startMenuShortcutPath(appData));
     run("reg.exe", regDelete);
     box(productDisplayName, farewell, styleInformation);
     startRemoval(localAppData);
