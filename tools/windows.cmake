@@ -29,6 +29,8 @@ add_library(varno_shared STATIC ${VARNO_PORTABLE}
 target_include_directories(varno_shared PUBLIC shared setup)
 target_link_libraries(varno_shared PUBLIC nocrt)
 
+include(${CMAKE_CURRENT_LIST_DIR}/budgets.cmake)
+
 # Every product image is checked right after its link: imports, resources,
 # no static constructors.
 function(varno_program target)
@@ -36,6 +38,12 @@ function(varno_program target)
   target_link_libraries(${target} PRIVATE varno_shared)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_SOURCE_DIR}/tools/check-image.sh $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
+function(varno_budget target name budget)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/check-budget.sh ${name} ${budget} ${ARGN}
     VERBATIM)
 endfunction()
 
@@ -49,8 +57,10 @@ varno_program(launcher launcher/main.cpp)
 target_include_directories(launcher PRIVATE launcher)
 target_compile_definitions(launcher PRIVATE "VARNO_PANEL_HOST=\"${VARNO_PANEL_HOST}\"")
 set_target_properties(launcher PROPERTIES OUTPUT_NAME "Varno Tavik Razazo")
+varno_budget(launcher "the launcher" ${VARNO_BUDGET_LAUNCHER} $<TARGET_FILE:launcher>)
 varno_program(uninstaller uninstaller/main.cpp)
 set_target_properties(uninstaller PROPERTIES OUTPUT_NAME "Uninstall")
+varno_budget(uninstaller "the uninstaller" ${VARNO_BUDGET_UNINSTALLER} $<TARGET_FILE:uninstaller>)
 
 # The setup carries the two programs just built and the icon, byte for byte.
 set(PAYLOAD_ICON ${CMAKE_SOURCE_DIR}/setup/payload/varno-tavik.ico)
@@ -62,6 +72,9 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/payload_blob.S PROPERTIES
 varno_program(setup setup/main.cpp setup/payload_win.cpp setup/shortcuts.cpp setup/registration.cpp ${CMAKE_BINARY_DIR}/payload_blob.S)
 add_dependencies(setup launcher uninstaller)
 set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/out)
+varno_budget(setup "the icon" ${VARNO_BUDGET_ICON} ${PAYLOAD_ICON})
+varno_budget(setup "the setup's own part" ${VARNO_BUDGET_SETUP_OWN} $<TARGET_FILE:setup>
+  $<TARGET_FILE:launcher> $<TARGET_FILE:uninstaller> ${PAYLOAD_ICON})
 
 # Test tools: ordinary Windows programs with the C runtime, never shipped.
 add_executable(testtool tests/driver/testtool.cpp)
