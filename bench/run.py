@@ -36,6 +36,7 @@ NSIS_LZMA = os.path.join(OUT, "nsis-lzma.exe")
 NSIS_STORE = os.path.join(OUT, "nsis-store.exe")
 ICON = os.path.join(SOURCE, "setup", "payload", "varno-tavik.ico")
 DOC = os.path.join(SOURCE, "docs", "performance.md")
+BUDGETS = os.path.join(SOURCE, "tools", "budgets.cmake")
 
 FOLDER = "Varno Tavik Razazo"
 LINK = "Varno Tavik Varere.lnk"
@@ -328,6 +329,17 @@ def processor():
     return "unknown"
 
 
+def budgets():
+    """The size budgets the build enforces, by name: LAUNCHER, UNINSTALLER, SETUP_OWN, ICON."""
+    out = {}
+    with open(BUDGETS) as f:
+        for line in f:
+            if line.startswith("set(VARNO_BUDGET_"):
+                name, value = line[len("set(VARNO_BUDGET_"):].split(")")[0].split()
+                out[name] = int(value)
+    return out
+
+
 def tool_version(cmd):
     try:
         return subprocess.run(cmd, capture_output=True, text=True).stdout.strip().splitlines()[0]
@@ -411,15 +423,17 @@ def document(runs, sizes, load, dropped):
     w("")
     w("## Sizes")
     w("")
-    w("In bytes, as built by `./build.sh`.")
+    b = budgets()
+    w("In bytes, as built by `./build.sh`. The budget is the most the build allows (`tools/budgets.cmake`): "
+      "a figure above it fails the build.")
     w("")
-    w("| file | bytes |")
-    w("|---|---:|")
-    w("| `Varno Tavik Razazo.exe`, the launcher | %d |" % s["launcher"])
-    w("| `Uninstall.exe` | %d |" % s["uninstaller"])
-    w("| `varno-tavik.ico`, the icon (carried as it is) | %d |" % s["icon"])
-    w("| `setup.exe`, which carries the three above, stored uncompressed | %d |" % s["setup"])
-    w("| the setup's own part: `setup.exe` less the three carried files | %d |" % own)
+    w("| file | bytes | budget |")
+    w("|---|---:|---:|")
+    w("| `Varno Tavik Razazo.exe`, the launcher | %d | %d |" % (s["launcher"], b["LAUNCHER"]))
+    w("| `Uninstall.exe` | %d | %d |" % (s["uninstaller"], b["UNINSTALLER"]))
+    w("| `varno-tavik.ico`, the icon (carried as it is) | %d | %d |" % (s["icon"], b["ICON"]))
+    w("| `setup.exe`, which carries the three above, stored uncompressed | %d | |" % s["setup"])
+    w("| the setup's own part: `setup.exe` less the three carried files | %d | %d |" % (own, b["SETUP_OWN"]))
     w("")
     w("### Against the same installer built with NSIS")
     w("")
