@@ -49,7 +49,6 @@ public:
 
     Str& add(const Sv& s);
     Str& add(char ch) { return add(Sv(&ch, 1)); }
-    void set(size_t i, char ch) { buf()[i] = ch; }
     // Makes the text n bytes long and returns its bytes; those past the old
     // end are the caller's to write.
     char* resize(size_t n);

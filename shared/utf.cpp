@@ -41,15 +41,6 @@ void utf8Append(Str& out, uint32_t cp) {
 
 U16::U16(size_t n) : p_(static_cast<char16_t*>(memAlloc((n + 1) * sizeof(char16_t)))) { setSize(n); }
 
-U16& U16::operator=(U16&& o) noexcept {
-    if (this != &o) {
-        memFree(p_);
-        p_ = o.p_, n_ = o.n_;
-        o.p_ = nullptr, o.n_ = 0;
-    }
-    return *this;
-}
-
 U16 toUtf16(const Sv& text) {
     if (text.find(0) < text.n) return U16();
     // No sequence gives more units than it has bytes.

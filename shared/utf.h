@@ -11,7 +11,7 @@ public:
     // write; size() is n until setSize().
     explicit U16(size_t n);
     U16(U16&& o) noexcept : p_(o.p_), n_(o.n_) { o.p_ = nullptr, o.n_ = 0; }
-    U16& operator=(U16&& o) noexcept;
+    U16& operator=(U16&&) = delete;
     U16(const U16&) = delete;
     U16& operator=(const U16&) = delete;
     ~U16() { memFree(p_); }
