@@ -36,9 +36,33 @@ inline std::wstring env(const wchar_t* name) {
     return n && n < 32768 ? std::wstring(buf, n) : std::wstring();
 }
 
+// The three standard handles: the type of each (GetFileType), whether it is
+// a console, and for a character device that is no console (the null
+// device) whether a read gives the end at once and a write is taken. A
+// console or a pipe is never read, so that the double cannot wait on it.
+inline std::string stdio() {
+    const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    std::string j = "\"stdio\": [";
+    for (int i = 0; i < 3; i++) {
+        HANDLE h = GetStdHandle(ids[i]);
+        DWORD type = h && h != INVALID_HANDLE_VALUE ? GetFileType(h) : FILE_TYPE_UNKNOWN;
+        DWORD mode = 0;
+        bool console = type == FILE_TYPE_CHAR && GetConsoleMode(h, &mode);
+        bool works = false;
+        if (type == FILE_TYPE_CHAR && !console) {
+            char byte = 'x';
+            DWORD n = 1;
+            works = i == 0 ? ReadFile(h, &byte, 1, &n, nullptr) && n == 0 : WriteFile(h, &byte, 1, &n, nullptr) && n == 1;
+        }
+        j += std::string(i ? ", " : "") + "{\"type\": " + std::to_string(type) + ", \"console\": " +
+             (console ? "true" : "false") + ", \"works\": " + (works ? "true" : "false") + "}";
+    }
+    return j + "]";
+}
+
 // The record's common part: argv as CommandLineToArgvW gives it, the raw
-// command line, the current folder, the whole environment. `extra` is added
-// as more JSON members.
+// command line, the current folder, the whole environment, the standard
+// handles. `extra` is added as more JSON members.
 inline std::string common(const std::string& extra) {
     const wchar_t* raw = GetCommandLineW();
     int argc = 0;
@@ -58,7 +82,7 @@ inline std::string common(const std::string& extra) {
         first = false;
     }
     FreeEnvironmentStringsW(block);
-    j += "}";
+    j += "}, " + stdio();
     if (!extra.empty()) j += ", " + extra;
     return j + "}\n";
 }

@@ -978,8 +978,21 @@ int Driver::run() {
     cmd.push_back(0);
     STARTUPINFOW si = {};
     si.cb = sizeof si;
+    // The program's own standard handles are a file, not the null device, so
+    // that a child it starts shows whether the program gave it the null
+    // device or left it what the program had.
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    wchar_t folder[MAX_PATH], name[MAX_PATH];
+    HANDLE stdio = INVALID_HANDLE_VALUE;
+    if (GetTempPathW(MAX_PATH, folder) && GetTempFileNameW(folder, L"drv", 0, name))
+        stdio = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (stdio != INVALID_HANDLE_VALUE) {
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = si.hStdOutput = si.hStdError = stdio;
+    }
     QueryPerformanceCounter(&g_t0);
-    if (!CreateProcessW(appName_.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+    if (!CreateProcessW(appName_.c_str(), cmd.data(), nullptr, nullptr, stdio != INVALID_HANDLE_VALUE,
                         CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, env.data(),
                         opt_.cwd.empty() ? nullptr : opt_.cwd.c_str(), &si, &pi_)) {
         DWORD err = GetLastError();
@@ -1001,6 +1014,7 @@ int Driver::run() {
     drainPort(0);  // takes the port's record of the main process first
     addProcess(pi_.dwProcessId, "start");
     ResumeThread(pi_.hThread);
+    if (stdio != INVALID_HANDLE_VALUE) CloseHandle(stdio);  // the program has its own
 
     i64 nextTick = nowMs();
     for (;;) {

@@ -291,6 +291,13 @@ class BenchTest(unittest.TestCase):
         self.assertEqual(box["icon"], icon)
         self.assertEqual([b["text"].replace("&", "") for b in box["buttons"]], list(buttons))
 
+    def assertNullStdio(self, record):
+        """A double's standard input, output and error were the null device: a character device that is
+        no console, whose read gives the end at once and whose writes are taken."""
+        FILE_TYPE_CHAR = 2
+        self.assertEqual(record["stdio"], [{"type": FILE_TYPE_CHAR, "console": False, "works": True}] * 3,
+                         record["argv"])
+
 
 def main():
     if len(sys.argv) == 2 and sys.argv[1] == "up":

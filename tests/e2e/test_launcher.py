@@ -37,6 +37,7 @@ class LauncherTest(BenchTest):
         self.assertRegex(argv[1], r"^--app=https://[A-Za-z0-9.-]+/razazo\?desktop=1$")
         self.assertEqual(argv[2:], chrome_args(profile))
         self.assertEqual(rec["cwd"].rstrip("\\"), bench.winpath(os.path.dirname(chrome_path)))
+        self.assertNullStdio(rec)
         return rec
 
     def test_chrome_under_program_files(self):

@@ -60,6 +60,7 @@ class ShortcutTest(BenchTest):
         for run, link in zip(runs, (loc["desktop"], start_menu)):
             self.assertEqual(run["argv"][1:], ARGS + [self.expected_script(link, loc)])
             self.assertParsed(run, link, loc)
+            self.assertNullStdio(run)
         self.assertEqual([b["text"] for b in r.boxes], [COMPLETED])
         self.assertShortcut(case, loc["desktop"], loc)
         self.assertShortcut(case, start_menu, loc)

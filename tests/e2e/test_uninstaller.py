@@ -77,6 +77,7 @@ class UninstallerTest(BenchTest):
                             bench.ps_esc(bench.winpath(self.data_dir)))
         self.assertEqual(removal[0]["argv"][1:], ARGS + [script])
         self.assertEqual(removal[0]["cwd"].rstrip("\\"), bench.winpath(case.local))
+        self.assertNullStdio(removal[0])
         started = r.started("powershell.exe")
         self.assertEqual(len(started), 1)
         self.assertGreaterEqual(started[0]["t"], r.boxes[1]["answeredT"])
