@@ -1,6 +1,6 @@
-#include "testing.h"
+#include "split.h"
 
-std::vector<std::string> splitCommandLine(const std::string& line) {
+std::vector<std::string> splitCommandLine(const std::string& line, bool stayQuoted) {
     std::vector<std::string> out;
     size_t i = 0, n = line.size();
     std::string arg0;
@@ -26,6 +26,7 @@ std::vector<std::string> splitCommandLine(const std::string& line) {
                 } else if (quoted && i + 1 < n && line[i + 1] == '"') {
                     arg += '"';  // "" inside quotes is a literal quote
                     i++;
+                    if (!stayQuoted) quoted = false;
                 } else {
                     quoted = !quoted;
                 }
