@@ -263,8 +263,15 @@ class Case:
         for a in answers:
             cmd += ["--answer", a]
         cmd += ["--", winpath(program) if program.startswith("/") else program] + list(args)
-        wine(cmd, timeout=timeout_ms / 1000 + STEP_SECONDS, stdout=subprocess.DEVNULL,
-             stderr=subprocess.DEVNULL)
+        # The driver's and Wine's messages go to a file (never a pipe, which
+        # Wine's background services would keep open), to be shown when the
+        # driver leaves no result.
+        log = shots + ".log"
+        with open(log, "wb") as err:
+            p = wine(cmd, timeout=timeout_ms / 1000 + STEP_SECONDS, stdout=subprocess.DEVNULL, stderr=err)
+        if not os.path.exists(out):
+            with open(log, errors="replace") as f:
+                raise AssertionError("the driver left no result (exit status %d): %s" % (p.returncode, f.read()[-2000:]))
         with open(out, encoding="utf-8") as f:
             return Result(json.load(f))
 
