@@ -1,5 +1,6 @@
 // Child processes: started from a full path with the parent's environment,
-// the null device as standard input, output and error, no creation flags.
+// the null device as standard input, output and error and as the only handle
+// they inherit, no creation flags unless said otherwise.
 #pragma once
 #include "error.h"
 #include "str.h"
@@ -21,6 +22,13 @@ struct Launch {
     Sv program;  // full path, used as the application name
     Args args;
     Sv workDir;  // empty: the parent's current folder
+    Sv name;     // argument 0 as written; empty: the program's path
+    // A console program gets no console window at all (CREATE_NO_WINDOW),
+    // so that none can show or be closed under it.
+    bool windowless;
+
+    Launch(const Sv& program, const Args& args, const Sv& workDir, const Sv& name = Sv(), bool windowless = false)
+        : program(program), args(args), workDir(workDir), name(name), windowless(windowless) {}
 };
 
 // Starts the child and returns once it exists; no handle is kept. Fails with
@@ -33,10 +41,11 @@ Error start(const Launch& l);
 Error startAndWait(const Launch& l, uint32_t* exitCode);
 
 // "Run": finds `name` by the program search, runs it with args and waits
-// without a limit. Fails when it cannot be found or started, or when its
-// exit code is not 0.
+// without a limit; argument 0 is `name` as written. Fails when it cannot be
+// found or started, or when its exit code is not 0.
 Error run(const Sv& name, const Args& args);
 
 // "Start" for a program found by the program search, in workDir (empty: the
-// parent's current folder).
-Error startFound(const Sv& name, const Args& args, const Sv& workDir);
+// parent's current folder), without a console window; argument 0 is `name`
+// as written.
+Error startHidden(const Sv& name, const Args& args, const Sv& workDir);

@@ -15,6 +15,10 @@ FileHandle openNull() {
                                   OPEN_EXISTING, 0, nullptr));
 }
 
+// Room for a one-attribute list: 48 bytes on x64 today; the system says
+// when it needs more, and then the start fails rather than leak handles.
+constexpr size_t attributeRoom = 128;
+
 Error create(const Launch& l, PROCESS_INFORMATION* pi) {
     U16 dir = toUtf16(l.workDir);
     if (!l.workDir.empty()) {
@@ -26,17 +30,33 @@ Error create(const Launch& l, PROCESS_INFORMATION* pi) {
         else if (dir.size() > maxWorkDir) code = ERROR_FILENAME_EXCED_RANGE;
         if (code) return fail("chdir", l.workDir, code);
     }
-    U16 line = toUtf16(commandLine(l.program, l.args.p, l.args.n));
+    U16 line = toUtf16(commandLine(l.name.empty() ? l.program : l.name, l.args.p, l.args.n));
     U16 app = toUtf16(l.program);
     FileHandle null = openNull();
+    if (!null.valid()) return fail("fork/exec", l.program, GetLastError());
+    HANDLE inherited = null.get();
 
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = si.hStdOutput = si.hStdError = null.get();
-    BOOL ok = CreateProcessW(w(app), const_cast<wchar_t*>(w(line)), nullptr, nullptr, TRUE, 0, nullptr,
-                             l.workDir.empty() ? nullptr : w(dir), &si, pi);
-    if (!ok) return fail("fork/exec", l.program, GetLastError());
+    // The null device is the one handle the child inherits: without the
+    // list it would get every inheritable handle of ours, among them the
+    // standard handles we were given, and a reader of our output would wait
+    // for the last of our descendants.
+    alignas(8) unsigned char room[attributeRoom];
+    auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(room);
+    SIZE_T size = sizeof room;
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return fail("fork/exec", l.program, GetLastError());
+    STARTUPINFOEXW si = {};
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = si.StartupInfo.hStdOutput = si.StartupInfo.hStdError = inherited;
+    si.lpAttributeList = list;
+    DWORD flags = EXTENDED_STARTUPINFO_PRESENT | (l.windowless ? CREATE_NO_WINDOW : 0);
+    BOOL ok = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited, sizeof inherited,
+                                        nullptr, nullptr) &&
+              CreateProcessW(w(app), const_cast<wchar_t*>(w(line)), nullptr, nullptr, TRUE, flags, nullptr,
+                             l.workDir.empty() ? nullptr : w(dir), &si.StartupInfo, pi);
+    DWORD code = ok ? 0 : GetLastError();
+    DeleteProcThreadAttributeList(list);
+    if (!ok) return fail("fork/exec", l.program, code);
     CloseHandle(pi->hThread);
     return Error();
 }
@@ -51,7 +71,7 @@ Error start(const Launch& l) {
 }
 
 Error startAndWait(const Launch& l, uint32_t* exitCode) {
-    PROCESS_INFORMATION pi;
+    PROCESS_INFORMATION pi = {};
     Error e = create(l, &pi);
     if (e) return e;
     KernelHandle process(pi.hProcess);
@@ -66,13 +86,13 @@ Error run(const Sv& name, const Args& args) {
     Str program;
     if (Error e = findProgram(systemSearch(), name, &program)) return e;
     uint32_t code = 0;
-    if (Error e = startAndWait({program, args, Sv()}, &code)) return e;
+    if (Error e = startAndWait({program, args, Sv(), name}, &code)) return e;
     if (code != 0) return fail("exit", program, code);
     return Error();
 }
 
-Error startFound(const Sv& name, const Args& args, const Sv& workDir) {
+Error startHidden(const Sv& name, const Args& args, const Sv& workDir) {
     Str program;
     if (Error e = findProgram(systemSearch(), name, &program)) return e;
-    return start({program, args, workDir});
+    return start({program, args, workDir, name, true});
 }

@@ -33,7 +33,7 @@ void startRemoval(const Sv& localAppData) {
     if (localAppData.empty()) return;
     Str script = fillScript(removalScript, {installDir(localAppData), dataDir(localAppData)});
     const Sv args[] = {"-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command", script};
-    startFound("powershell.exe", args, removalFolder(localAppData));
+    startHidden("powershell.exe", args, removalFolder(localAppData));
 }
 
 }  // namespace

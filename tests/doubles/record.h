@@ -60,9 +60,19 @@ inline std::string stdio() {
     return j + "]";
 }
 
+// The console the double is attached to: whether it has a window
+// (GetConsoleWindow) and how many processes share it (GetConsoleProcessList,
+// 0 without a console at all).
+inline std::string console() {
+    DWORD pids[64];
+    DWORD n = GetConsoleProcessList(pids, 64);
+    return std::string("\"console\": {\"window\": ") + (GetConsoleWindow() ? "true" : "false") +
+           ", \"processes\": " + std::to_string(n) + "}";
+}
+
 // The record's common part: argv as CommandLineToArgvW gives it, the raw
 // command line, the current folder, the whole environment, the standard
-// handles. `extra` is added as more JSON members.
+// handles and the console. `extra` is added as more JSON members.
 inline std::string common(const std::string& extra) {
     const wchar_t* raw = GetCommandLineW();
     int argc = 0;
@@ -82,7 +92,7 @@ inline std::string common(const std::string& extra) {
         first = false;
     }
     FreeEnvironmentStringsW(block);
-    j += "}, " + stdio();
+    j += "}, " + stdio() + ", " + console();
     if (!extra.empty()) j += ", " + extra;
     return j + "}\n";
 }

@@ -408,6 +408,7 @@ struct Options {
     std::wstring out, cwd, shots;
     i64 timeoutMs = 60000;
     bool waitAll = true;
+    bool stdoutPipe = false;
     std::vector<EnvOp> env;
     std::vector<Answer> answers;
     std::vector<std::wstring> argv;  // program then its arguments
@@ -503,6 +504,11 @@ private:
     std::vector<DWORD> leftRunning_;
     std::wstring cmdLine_, appName_;
     i64 endT_ = 0;
+    // With --stdout-pipe: when the reader of the program's output saw its
+    // end, that is, when the last process holding the pipe let go of it.
+    HANDLE pipeRead_ = nullptr;
+    volatile i64 stdoutEndT_ = -1;
+    static DWORD WINAPI readToEnd(void* self);
 };
 
 Proc* Driver::addProcess(DWORD pid, const char* via) {
@@ -906,6 +912,10 @@ bool Driver::writeResult(const std::string* startError) {
     o += std::string(", \"wait\": \"") + (opt_.waitAll ? "all" : "main") + "\"";
     o += ", \"timeoutMs\": " + jnum(opt_.timeoutMs);
     o += ", \"durationMs\": " + jnum(endT_);
+    if (opt_.stdoutPipe) {
+        i64 end = stdoutEndT_;
+        o += ", \"stdoutEndT\": " + (end >= 0 ? jnum(end) : std::string("null"));
+    }
     o += std::string(", \"jobPort\": ") + (portOk_ ? "true" : "false");
     o += ", \"jobPortMessages\": {";
     for (auto it = portMessages_.begin(); it != portMessages_.end(); ++it)
@@ -991,6 +1001,15 @@ int Driver::run() {
         si.dwFlags = STARTF_USESTDHANDLES;
         si.hStdInput = si.hStdOutput = si.hStdError = stdio;
     }
+    HANDLE pipeRead = nullptr, pipeWrite = nullptr;
+    if (opt_.stdoutPipe) {
+        if (stdio == INVALID_HANDLE_VALUE || !CreatePipe(&pipeRead, &pipeWrite, &inherit, 0) ||
+            !SetHandleInformation(pipeRead, HANDLE_FLAG_INHERIT, 0)) {
+            fwprintf(stderr, L"testdriver: cannot make the output pipe\n");
+            return 2;
+        }
+        si.hStdOutput = pipeWrite;
+    }
     QueryPerformanceCounter(&g_t0);
     if (!CreateProcessW(appName_.c_str(), cmd.data(), nullptr, nullptr, stdio != INVALID_HANDLE_VALUE,
                         CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, env.data(),
@@ -1015,6 +1034,12 @@ int Driver::run() {
     addProcess(pi_.dwProcessId, "start");
     ResumeThread(pi_.hThread);
     if (stdio != INVALID_HANDLE_VALUE) CloseHandle(stdio);  // the program has its own
+    if (pipeWrite) {
+        CloseHandle(pipeWrite);
+        pipeRead_ = pipeRead;
+        HANDLE reader = CreateThread(nullptr, 0, readToEnd, this, 0, nullptr);
+        if (reader) CloseHandle(reader);
+    }
 
     i64 nextTick = nowMs();
     for (;;) {
@@ -1058,6 +1083,17 @@ int Driver::run() {
     // Whatever is left is ended by KILL_ON_JOB_CLOSE when the job handle goes.
     CloseHandle(job_);
     return ok ? 0 : 4;
+}
+
+DWORD WINAPI Driver::readToEnd(void* self) {
+    auto d = static_cast<Driver*>(self);
+    char buf[512];
+    DWORD n = 0;
+    while (ReadFile(d->pipeRead_, buf, sizeof buf, &n, nullptr)) {
+    }
+    d->stdoutEndT_ = nowMs();
+    CloseHandle(d->pipeRead_);
+    return 0;
 }
 
 // ---------------------------------------------------------------- self-test modes
@@ -1155,6 +1191,7 @@ void usage() {
     fwprintf(stderr,
              L"usage: testdriver --out RESULT.json [--timeout-ms N] [--cwd DIR] [--set NAME=VALUE]...\n"
              L"                  [--unset NAME]... [--answer ANSWER]... [--shots DIR] [--wait all|main]\n"
+             L"                  [--stdout-pipe]\n"
              L"                  -- PROGRAM [ARGS...]\n"
              L"       testdriver --show-box STYLE CAPTION TEXT\n"
              L"       testdriver --env-json FILE\n"
@@ -1268,6 +1305,8 @@ int wmain(int argc, wchar_t** argv) {
                 fwprintf(stderr, L"testdriver: --wait is all or main, got %ls\n", v);
                 return 2;
             }
+        } else if (a == L"--stdout-pipe") {
+            o.stdoutPipe = true;
         } else if (a == L"--help" || a == L"-h") {
             usage();
             return 2;

@@ -158,12 +158,17 @@ class Result:
         self.events = data.get("events", [])
         self.boxes = [e for e in self.events if e["kind"] == "box"]
         self.processes = [e for e in self.events if e["kind"] == "process"]
+        self.stdout_end_t = data.get("stdoutEndT")
 
     def started(self, image_name):
         """Process events whose image file name is image_name (case-insensitive)."""
         want = image_name.lower()
         return [p for p in self.processes
                 if (p.get("image") or "").replace("/", "\\").split("\\")[-1].lower() == want]
+
+    def exit_t(self, process):
+        """When a process event's process ended, or None."""
+        return next((e["t"] for e in self.events if e["kind"] == "exit" and e["pid"] == process["pid"]), None)
 
     def __repr__(self):
         return json.dumps(self.data, indent=1, ensure_ascii=False)
@@ -218,9 +223,10 @@ class Case:
         shutil.copyfile(CHROME_DOUBLE, path)
         return path
 
-    def put_double(self, name, folder=None):
-        """Puts a double (powershell) as <name>.exe into folder (the first PATH entry by default)."""
-        path = os.path.join(folder or self.bin, name + ".exe")
+    def put_double(self, name, folder=None, as_name=None):
+        """Puts a double (powershell, slow) as <as_name or name>.exe into folder (the first PATH entry by
+        default)."""
+        path = os.path.join(folder or self.bin, (as_name or name) + ".exe")
         shutil.copyfile(os.path.join(WIN_BIN, "doubles", name + ".exe"), path)
         return path
 
@@ -243,8 +249,9 @@ class Case:
         return sorted(out, key=lambda r: r.get("startedT", r["pid"]))
 
     def run(self, program, answers=(), env=None, unset=(), cwd=None, args=(), timeout_ms=45000,
-            wait="all"):
-        """Runs program under the driver and returns its Result."""
+            wait="all", stdout_pipe=False):
+        """Runs program under the driver and returns its Result. With stdout_pipe the program's standard
+        output is a pipe whose reader records when it saw the end (the result's stdoutEndT)."""
         self.runs += 1
         out = os.path.join(self.root, "result-%d.json" % self.runs)
         shots = os.path.join(SHOTS, "%s-%d" % (self.name, self.runs))
@@ -253,6 +260,8 @@ class Case:
         merged.update(env or {})
         cmd = [DRIVER_EXE, "--out", winpath(out), "--timeout-ms", str(timeout_ms),
                "--cwd", winpath(cwd or self.cwd), "--shots", winpath(shots), "--wait", wait]
+        if stdout_pipe:
+            cmd.append("--stdout-pipe")
         for k, v in merged.items():
             if v is None:
                 cmd += ["--unset", k]
@@ -297,6 +306,16 @@ class BenchTest(unittest.TestCase):
         self.assertEqual(box["text"], text)
         self.assertEqual(box["icon"], icon)
         self.assertEqual([b["text"].replace("&", "") for b in box["buttons"]], list(buttons))
+
+    def console(self, record):
+        """The console a double ran in: "window" (a console window of its own, as Windows gives a console
+        program started by a GUI program without a creation flag), "windowless" (a console without a
+        window: what CREATE_NO_WINDOW gives, on Windows and Wine alike) or "none" (what Wine gives the
+        former case instead)."""
+        c = record["console"]
+        if c["window"]:
+            return "window"
+        return "windowless" if c["processes"] > 0 else "none"
 
     def assertNullStdio(self, record):
         """A double's standard input, output and error were the null device: a character device that is

@@ -42,6 +42,21 @@ class RegistrationTest(BenchTest):
         self.install(case)
         self.assertEqual(bench.uninstall_entry(case)["values"], expected_values(case))
 
+    def test_reg_exe_command_lines(self):
+        # A recording reg.exe first on PATH: each value is one run, with argument 0 the name as written.
+        case = Case("registration-argv")
+        case.put_double("slow", as_name="reg")
+        case.put_chrome()
+        r = case.run(bench.SETUP_EXE, answers=["ok"], env={"VARNO_SLOW_EXIT": "0"})
+        self.assertEqual([b["text"] for b in r.boxes], [COMPLETED], r)
+        want = [["reg.exe", "add", bench.UNINSTALL_KEY, "/v", name, "/t", kind, "/d", str(data), "/f"]
+                for name, (kind, data) in expected_values(case).items()]
+        got = [rec["argv"] for rec in case.records("slow")]
+        self.assertEqual(sorted(got), sorted(want))
+        for rec in case.records("slow"):
+            self.assertTrue(rec["commandLine"].startswith("reg.exe add "), rec["commandLine"])
+            self.assertNullStdio(rec)
+
     def test_reg_exe_missing(self):
         case = Case("registration-noreg")
         case.only_bin_on_path()  # the PowerShell double only

@@ -53,6 +53,25 @@ class SetupTest(BenchTest):
         self.assertEqual(len(chrome), 1)
         self.assertTrue(chrome[0]["argv"][1].startswith("--app=https://"))
 
+    def test_output_pipe_ends_with_the_setup(self):
+        # A deployment script reading the setup's output through a pipe sees the end when the setup
+        # ends, not when Chrome, three processes later, does: no child inherits the pipe.
+        case = Case("setup-pipe")
+        case.put_chrome()
+        r = case.run(bench.SETUP_EXE, answers=["ok"], stdout_pipe=True, env={"VARNO_CHROME_STAY": "6000"})
+        self.assertEqual([b["text"] for b in r.boxes], [COMPLETED], r)
+        main = next(p for p in r.processes if p.get("main"))
+        setup_end = r.exit_t(main)
+        chrome = r.started("chrome.exe")
+        self.assertEqual(len(chrome), 1, r)
+        self.assertIsNotNone(r.stdout_end_t, r)
+        self.assertLess(r.stdout_end_t - setup_end, 1500, r)
+        self.assertGreater(r.exit_t(chrome[0]) - r.stdout_end_t, 3000, r)
+        records = case.records("powershell") + case.records("chrome")
+        self.assertEqual(len(records), 3)
+        for rec in records:
+            self.assertNullStdio(rec)
+
     def test_second_run_repairs(self):
         case = Case("setup-second")
         case.put_chrome()

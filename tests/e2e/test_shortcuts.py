@@ -58,9 +58,13 @@ class ShortcutTest(BenchTest):
         runs = case.records("powershell")
         self.assertEqual(len(runs), 2, runs)
         for run, link in zip(runs, (loc["desktop"], start_menu)):
-            self.assertEqual(run["argv"][1:], ARGS + [self.expected_script(link, loc)])
+            # Argument 0 is the name as the setup wrote it, not the path the search found.
+            self.assertEqual(run["argv"], ["powershell.exe"] + ARGS + [self.expected_script(link, loc)])
+            self.assertTrue(run["commandLine"].startswith("powershell.exe -NoProfile "), run["commandLine"])
             self.assertParsed(run, link, loc)
             self.assertNullStdio(run)
+            # No creation flag: never the windowless console that CREATE_NO_WINDOW makes.
+            self.assertIn(self.console(run), ("window", "none"), run["console"])
         self.assertEqual([b["text"] for b in r.boxes], [COMPLETED])
         self.assertShortcut(case, loc["desktop"], loc)
         self.assertShortcut(case, start_menu, loc)

@@ -75,7 +75,9 @@ class UninstallerTest(BenchTest):
         self.assertEqual(len(removal), 1, runs)
         script = bench.fill(bench.REMOVAL_SCRIPT, bench.ps_esc(bench.winpath(case.install_dir)),
                             bench.ps_esc(bench.winpath(self.data_dir)))
-        self.assertEqual(removal[0]["argv"][1:], ARGS + [script])
+        self.assertEqual(removal[0]["argv"], ["powershell.exe"] + ARGS + [script])
+        # A console without a window: nothing shows, and nothing can be closed to cut the removal short.
+        self.assertEqual(self.console(removal[0]), "windowless", removal[0]["console"])
         self.assertEqual(removal[0]["cwd"].rstrip("\\"), bench.winpath(case.local))
         self.assertNullStdio(removal[0])
         started = r.started("powershell.exe")
@@ -96,6 +98,17 @@ class UninstallerTest(BenchTest):
         case = self.installed("uninstall-held")
         r = self.uninstall(case, answers=("yes", "hold:4000:ok"))
         self.assertAllRemoved(case)
+        self.assertRemovalRun(case, r)
+
+    def test_reg_exe_command_line(self):
+        case = self.installed("uninstall-reg-argv")
+        case.put_double("slow", as_name="reg")
+        r = self.uninstall(case, env={"VARNO_SLOW_EXIT": "0"})
+        self.assertEqual([b["text"] for b in r.boxes], [CONFIRM, FAREWELL])
+        regs = case.records("slow")
+        self.assertEqual([x["argv"] for x in regs], [["reg.exe", "delete", bench.UNINSTALL_KEY, "/f"]])
+        self.assertEqual(regs[0]["commandLine"], "reg.exe delete %s /f" % bench.UNINSTALL_KEY)
+        self.assertNullStdio(regs[0])
         self.assertRemovalRun(case, r)
 
     def test_answered_no_or_no_box(self):
