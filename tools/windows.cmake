@@ -13,6 +13,8 @@ target_compile_options(nocrt INTERFACE
   -mincoming-stack-boundary=4
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+  # Constant arrays keep the alignment of their type, not 16 bytes for speed.
+  -malign-data=abi
   # Keeps GCC from turning our own memcpy/memset loops into calls to themselves.
   -fno-tree-loop-distribute-patterns
   -ffunction-sections -fdata-sections -fno-ident
