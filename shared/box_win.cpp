@@ -19,7 +19,7 @@ struct Entry {
 
 HMODULE user32Handle;
 void* messageBoxAddress;
-const Library user32 = {"user32.dll", &user32Handle};
+const Library user32 = {"user32", &user32Handle};  // ".dll" is implied
 const Entry messageBoxW = {"MessageBoxW", &user32, &messageBoxAddress};
 SRWLOCK bindLock;  // all zero is SRWLOCK_INIT
 
@@ -32,7 +32,7 @@ void* resolve(const Entry& e) {
     f = *e.address;
     if (!f) {
         HMODULE& lib = *e.library->handle;
-        if (!lib) lib = LoadLibraryA(e.library->name);
+        if (!lib) lib = LoadLibraryExA(e.library->name, nullptr, dllSearch);
         if (lib) f = reinterpret_cast<void*>(GetProcAddress(lib, e.name));
         if (f) __atomic_store_n(e.address, f, __ATOMIC_RELEASE);
     }

@@ -93,6 +93,16 @@ foreach(double chrome powershell slow)
   target_link_libraries(double_${double} PRIVATE shell32 ole32 uuid)
 endforeach()
 
+# The planting tests: a DLL that marks where it was loaded, and a control
+# program that loads user32.dll the plain way.
+add_library(planted SHARED tests/planting/planted.cpp)
+add_executable(naive tests/planting/naive.cpp)
+foreach(t planted naive)
+  set_target_properties(${t} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/planting)
+  target_compile_options(${t} PRIVATE -O2 -municode -Wall -Wextra -Werror)
+  target_link_options(${t} PRIVATE -municode -static)
+endforeach()
+
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/driver/driver.cpp)
   add_executable(testdriver tests/driver/driver.cpp)
   target_compile_options(testdriver PRIVATE -O2 -municode -Wall -Wextra -Werror)

@@ -32,6 +32,8 @@ DRIVER_EXE = os.path.join(WIN_BIN, "testdriver.exe")
 CHROME_DOUBLE = os.path.join(WIN_BIN, "doubles", "chrome.exe")
 POWERSHELL_DOUBLE = os.path.join(WIN_BIN, "doubles", "powershell.exe")
 TESTTOOL_EXE = os.path.join(WIN_BIN, "testtool.exe")
+PLANTED_DLL = os.path.join(WIN_BIN, "planting", "planted.dll")
+NAIVE_EXE = os.path.join(WIN_BIN, "planting", "naive.exe")
 
 # Generous bounds: Wine is slow to start cold and the machine may be shared.
 STEP_SECONDS = 60
