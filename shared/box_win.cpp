@@ -1,5 +1,6 @@
 #include "box.h"
 
+#include "dpi.h"
 #include "win.h"
 
 namespace {
@@ -19,11 +20,13 @@ struct Entry {
 
 HMODULE user32Handle;
 void* messageBoxAddress;
-const Library user32 = {"user32.dll", &user32Handle};
+const Library user32 = {"user32", &user32Handle};  // ".dll" is implied
 const Entry messageBoxW = {"MessageBoxW", &user32, &messageBoxAddress};
 SRWLOCK bindLock;  // all zero is SRWLOCK_INIT
 
 using MessageBoxFn = int(WINAPI*)(HWND, const wchar_t*, const wchar_t*, UINT);
+
+void* user32Function(const char* name) { return reinterpret_cast<void*>(GetProcAddress(user32Handle, name)); }
 
 void* resolve(const Entry& e) {
     void* f = __atomic_load_n(e.address, __ATOMIC_ACQUIRE);
@@ -32,7 +35,11 @@ void* resolve(const Entry& e) {
     f = *e.address;
     if (!f) {
         HMODULE& lib = *e.library->handle;
-        if (!lib) lib = LoadLibraryA(e.library->name);
+        if (!lib) {
+            lib = LoadLibraryExA(e.library->name, nullptr, dllSearch);
+            // The one library is user32.dll; the awareness goes before its first window.
+            if (lib) declareDpiAware(user32Function);
+        }
         if (lib) f = reinterpret_cast<void*>(GetProcAddress(lib, e.name));
         if (f) __atomic_store_n(e.address, f, __ATOMIC_RELEASE);
     }

@@ -13,9 +13,24 @@ int main();
 // ("used").
 extern "C" __attribute__((used)) void __main() {}  // NOLINT(bugprone-reserved-identifier): the name is GCC's
 
+DWORD dllSearch;
+
 // The process entry named by the linker: no command line or C runtime to
-// set up, just the program and its exit status.
-extern "C" [[noreturn]] void entry() { ExitProcess(static_cast<UINT>(main())); }
+// set up, just the program and its exit status. Before anything else, DLLs
+// loaded by bare name, those user32.dll loads included, are confined to
+// system32: setup.exe runs from Downloads, where anyone can put a DLL beside
+// it. Windows 7 without KB2533623 lacks the call and keeps its old search.
+// kernel32.dll is loaded already, so naming it searches nothing.
+extern "C" [[noreturn]] void entry() {
+    using SetDirsFn = BOOL(WINAPI*)(DWORD);
+    auto setDirs = reinterpret_cast<SetDirsFn>(
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryExA("kernel32", nullptr, 0), "SetDefaultDllDirectories")));
+    if (setDirs) {
+        setDirs(LOAD_LIBRARY_SEARCH_SYSTEM32);
+        dllSearch = LOAD_LIBRARY_SEARCH_SYSTEM32;
+    }
+    ExitProcess(static_cast<UINT>(main()));
+}
 
 namespace {
 

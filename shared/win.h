@@ -4,6 +4,10 @@
 
 #include "utf.h"
 
+// LOAD_LIBRARY_SEARCH_SYSTEM32 where the loader knows the flag, else 0; set
+// once at entry.
+extern DWORD dllSearch;  // NOLINT(bugprone-dynamic-static-initializers): a declaration, zero until entry
+
 // UTF-16 for a Windows call; the text is one the programs made, so it holds no NUL.
 inline const wchar_t* w(const U16& u) { return reinterpret_cast<const wchar_t*>(u.ptr()); }
 

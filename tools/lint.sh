@@ -72,7 +72,8 @@ for src in fuzz:
     native.append({"directory": root, "file": src, "command": shlex.join(
         ["clang++", "-std=c++17", "-I" + root + "/shared", "-I" + root + "/tests/fuzz", "-c", src])})
 
-gcc_only = {"-fno-tree-loop-distribute-patterns", "-fno-early-inlining", "-mincoming-stack-boundary=4"}
+gcc_only = {"-fno-tree-loop-distribute-patterns", "-fno-early-inlining", "-mincoming-stack-boundary=4",
+            "-malign-data=abi"}
 windows = []
 bench = [{"directory": root, "file": src, "command": shlex.join(["x86_64-w64-mingw32-g++", "-Os", "-std=gnu++17", "-c", src])}
          for src in sorted(glob.glob(os.path.join(root, "bench/*.cpp")))]

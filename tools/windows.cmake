@@ -13,6 +13,8 @@ target_compile_options(nocrt INTERFACE
   -mincoming-stack-boundary=4
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+  # Constant arrays keep the alignment of their type, not 16 bytes for speed.
+  -malign-data=abi
   # Keeps GCC from turning our own memcpy/memset loops into calls to themselves.
   -fno-tree-loop-distribute-patterns
   -ffunction-sections -fdata-sections -fno-ident
@@ -89,6 +91,16 @@ foreach(double chrome powershell slow)
   target_compile_options(double_${double} PRIVATE -O2 -municode -Wall -Wextra -Werror)
   target_link_options(double_${double} PRIVATE -municode -static)
   target_link_libraries(double_${double} PRIVATE shell32 ole32 uuid)
+endforeach()
+
+# The planting tests: a DLL that marks where it was loaded, and a control
+# program that loads user32.dll the plain way.
+add_library(planted SHARED tests/planting/planted.cpp)
+add_executable(naive tests/planting/naive.cpp)
+foreach(t planted naive)
+  set_target_properties(${t} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/planting)
+  target_compile_options(${t} PRIVATE -O2 -municode -Wall -Wextra -Werror)
+  target_link_options(${t} PRIVATE -municode -static)
 endforeach()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/driver/driver.cpp)

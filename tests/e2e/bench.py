@@ -32,9 +32,15 @@ DRIVER_EXE = os.path.join(WIN_BIN, "testdriver.exe")
 CHROME_DOUBLE = os.path.join(WIN_BIN, "doubles", "chrome.exe")
 POWERSHELL_DOUBLE = os.path.join(WIN_BIN, "doubles", "powershell.exe")
 TESTTOOL_EXE = os.path.join(WIN_BIN, "testtool.exe")
+PLANTED_DLL = os.path.join(WIN_BIN, "planting", "planted.dll")
+NAIVE_EXE = os.path.join(WIN_BIN, "planting", "naive.exe")
 
 # Generous bounds: Wine is slow to start cold and the machine may be shared.
 STEP_SECONDS = 60
+
+
+# No Mono or Gecko install dialogs; a test that overrides more DLLs adds to these.
+DLL_OVERRIDES = "mscoree,mshtml="
 
 
 def wine_env(display=None):
@@ -43,8 +49,7 @@ def wine_env(display=None):
         "WINEPREFIX": PREFIX,
         "WINEARCH": "win64",
         "WINEDEBUG": "-all",
-        # No Mono or Gecko install dialogs.
-        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        "WINEDLLOVERRIDES": DLL_OVERRIDES,
         # Wine reads command lines and paths from the Unix side in the locale's charset.
         "LC_ALL": "C.UTF-8",
     })
@@ -61,8 +66,19 @@ def winpath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def wine(args, timeout=STEP_SECONDS, **kw):
-    return subprocess.run(["wine"] + args, env=wine_env(), timeout=timeout,
+def unix_side(unix_env=None):
+    """wine_env() with unix_env applied: a value of None removes the variable."""
+    env = wine_env()
+    for k, v in (unix_env or {}).items():
+        if v is None:
+            env.pop(k, None)
+        else:
+            env[k] = v
+    return env
+
+
+def wine(args, timeout=STEP_SECONDS, unix_env=None, **kw):
+    return subprocess.run(["wine"] + args, env=unix_side(unix_env), timeout=timeout,
                           stdin=subprocess.DEVNULL, **kw)
 
 
@@ -249,9 +265,12 @@ class Case:
         return sorted(out, key=lambda r: r.get("startedT", r["pid"]))
 
     def run(self, program, answers=(), env=None, unset=(), cwd=None, args=(), timeout_ms=45000,
-            wait="all", stdout_pipe=False):
-        """Runs program under the driver and returns its Result. With stdout_pipe the program's standard
-        output is a pipe whose reader records when it saw the end (the result's stdoutEndT)."""
+            wait="all", stdout_pipe=False, unix_env=None):
+        """Runs program under the driver and returns its Result. env is the program's Windows
+        environment; unix_env that of the wine command, for what Wine reads from there alone
+        (WINEDLLOVERRIDES, the display), which reaches the driver and every process it starts. With
+        stdout_pipe the program's standard output is a pipe whose reader records when it saw the end
+        (the result's stdoutEndT)."""
         self.runs += 1
         out = os.path.join(self.root, "result-%d.json" % self.runs)
         shots = os.path.join(SHOTS, "%s-%d" % (self.name, self.runs))
@@ -277,7 +296,8 @@ class Case:
         # driver leaves no result.
         log = shots + ".log"
         with open(log, "wb") as err:
-            p = wine(cmd, timeout=timeout_ms / 1000 + STEP_SECONDS, stdout=subprocess.DEVNULL, stderr=err)
+            p = wine(cmd, timeout=timeout_ms / 1000 + STEP_SECONDS, unix_env=unix_env,
+                     stdout=subprocess.DEVNULL, stderr=err)
         if not os.path.exists(out):
             with open(log, errors="replace") as f:
                 raise AssertionError("the driver left no result (exit status %d): %s" % (p.returncode, f.read()[-2000:]))
@@ -352,13 +372,7 @@ def spawn(case, program, unix_env, env=None, timeout_ms=30000):
     merged.update(env or {})
     cmd = ["wine", TESTTOOL_EXE, "spawn", winpath(out), str(timeout_ms)]
     cmd += ["%s=%s" % kv for kv in merged.items()] + ["--", winpath(program)]
-    full = wine_env()
-    for k, v in unix_env.items():
-        if v is None:
-            full.pop(k, None)
-        else:
-            full[k] = v
-    subprocess.run(cmd, env=full, cwd=case.cwd, timeout=timeout_ms / 1000 + STEP_SECONDS,
+    subprocess.run(cmd, env=unix_side(unix_env), cwd=case.cwd, timeout=timeout_ms / 1000 + STEP_SECONDS,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(out) as f:
         return json.load(f)
