@@ -9,6 +9,7 @@ namespace {
 // The full path of p as the system resolves it, placed `room` units into the
 // result so that a prefix can be put in front; a failed U16 when it cannot.
 U16 fullPath(const U16& p, size_t room) {
+    if (!p.ok()) return U16();
     DWORD need = GetFullPathNameW(w(p), 0, nullptr, nullptr);
     if (need == 0) return U16();
     U16 out(room + need);
@@ -18,27 +19,14 @@ U16 fullPath(const U16& p, size_t room) {
     return out;
 }
 
-void put(char16_t* at, const char* ascii) {
-    while (*ascii) *at++ = char16_t(*ascii++);
-}
-
 }  // namespace
 
-U16 fsPath(const Sv& path) {
+U16 fsPath(const Sv& path, size_t limit) {
     U16 plain = toUtf16(path);
-    // CreateDirectoryW stops at 248 units, the other calls at 260.
-    if (plain.size() < 248 || path.startsWith("\\\\?\\")) return plain;
-    U16 full = fullPath(plain, 7);
+    U16 full = fullPath(plain, extendedRoom);
     if (!full.ok()) return plain;
-    // C:\x becomes \\?\C:\x, and \\server\share\x becomes \\?\UNC\server\share\x:
-    // the prefix goes over the room left in front (and over the first "\" of
-    // a share), and the text moves to the front.
-    char16_t* u = full.data();
-    bool share = u[7] == '\\' && u[8] == '\\';
-    size_t from = share ? 1 : 3;
-    put(u + from, share ? "\\\\?\\UNC" : "\\\\?\\");
-    size_t n = full.size() - from;
-    memmove(u, u + from, n * sizeof(char16_t));
+    size_t n = extendedPath(plain.size(), full.data(), full.size() - extendedRoom, limit);
+    if (n == 0) return plain;
     full.setSize(n);
     return full;
 }
@@ -112,7 +100,7 @@ Error makeFolders(const Sv& path) {
         Error e = makeFolders(path.sub(0, parent));
         if (e) return e;
     }
-    if (CreateDirectoryW(w(fsPath(path)), nullptr)) return Error();
+    if (CreateDirectoryW(w(fsPath(path, folderCallLimit)), nullptr)) return Error();
     DWORD code = GetLastError();
     // Made meanwhile by someone else, or a file there after all.
     if (isFolder(attributes(path))) return Error();

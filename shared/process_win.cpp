@@ -27,7 +27,7 @@ Error create(const Launch& l, PROCESS_INFORMATION* pi) {
         if (code) return fail("chdir", l.workDir, code);
     }
     U16 line = toUtf16(commandLine(l.program, l.args.p, l.args.n));
-    U16 app = toUtf16(l.program);
+    U16 app = fsPath(l.program);
     FileHandle null = openNull();
 
     STARTUPINFOW si = {};

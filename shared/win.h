@@ -2,15 +2,17 @@
 #pragma once
 #include <windows.h>
 
+#include "path.h"
 #include "utf.h"
 
 // UTF-16 for a Windows call; the text is one the programs made, so it holds no NUL.
 inline const wchar_t* w(const U16& u) { return reinterpret_cast<const wchar_t*>(u.ptr()); }
 
-// The path in the form the file functions take: the extended-length "\\?\"
-// form when it is too long for the classic limit, which the programs cannot
-// lift otherwise (they carry no manifest). Only the call sees this form.
-U16 fsPath(const Sv& path);
+// The path in the form a file call takes: the extended-length "\\?\" form
+// when its full path is too long for the call's classic limit (path.h), which
+// the programs cannot lift otherwise (they carry no manifest). Only the call
+// sees this form.
+U16 fsPath(const Sv& path, size_t limit = fileCallLimit);
 
 // Owner of a handle, closed once; Invalid is the value that means "none".
 template <HANDLE (*Invalid)()>
