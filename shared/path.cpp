@@ -124,10 +124,10 @@ Str pathDir(const Sv& path) {
     return pathClean(path.sub(0, i));
 }
 
-size_t extendedPath(size_t n, char16_t* buf, size_t fullLen, size_t limit) {
+size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit) {
     const char16_t* full = buf + extendedRoom;
-    // Both lengths leave room for the NUL.
-    if ((n < limit && fullLen < limit) || fullLen < 4) return 0;
+    // Fewer units than the limit leave room for the NUL.
+    if (fullLen < limit || fullLen < 4) return 0;
     bool share = full[0] == '\\' && full[1] == '\\';
     // The full path of a \\?\ or \\.\ path, whichever separators it was
     // written with, keeps that prefix.

@@ -6,16 +6,15 @@
 
 namespace {
 
-// The full path of p as the system resolves it, placed `room` units into the
-// result so that a prefix can be put in front; a failed U16 when it cannot.
-U16 fullPath(const U16& p, size_t room) {
+// The full path of p as the system resolves it; a failed U16 when it cannot.
+U16 fullPath(const U16& p) {
     if (!p.ok()) return U16();
     DWORD need = GetFullPathNameW(w(p), 0, nullptr, nullptr);
     if (need == 0) return U16();
-    U16 out(room + need);
-    DWORD got = GetFullPathNameW(w(p), need, reinterpret_cast<wchar_t*>(out.data() + room), nullptr);
+    U16 out(need);
+    DWORD got = GetFullPathNameW(w(p), need, reinterpret_cast<wchar_t*>(out.data()), nullptr);
     if (got == 0 || got >= need) return U16();
-    out.setSize(room + got);
+    out.setSize(got);
     return out;
 }
 
@@ -23,17 +22,23 @@ U16 fullPath(const U16& p, size_t room) {
 
 U16 fsPath(const Sv& path, size_t limit) {
     U16 plain = toUtf16(path);
-    U16 full = fullPath(plain, extendedRoom);
-    if (!full.ok()) return plain;
-    size_t n = extendedPath(plain.size(), full.data(), full.size() - extendedRoom, limit);
-    if (n == 0) return plain;
-    full.setSize(n);
-    return full;
+    DWORD need = plain.ok() ? GetFullPathNameW(w(plain), 0, nullptr, nullptr) : 0;
+    if (need) {
+        U16 full(extendedRoom + need);
+        DWORD got = GetFullPathNameW(w(plain), need, reinterpret_cast<wchar_t*>(full.data() + extendedRoom), nullptr);
+        // A failed call (0) leaves the path as written too.
+        size_t n = got < need ? extendedPath(full.data(), got, limit) : 0;
+        if (n) {
+            full.setSize(n);
+            return full;
+        }
+    }
+    return plain;
 }
 
 Str absolutePath(const Sv& path) {
     if (pathIsAbs(path)) return Str(path);
-    U16 full = fullPath(toUtf16(path), 0);
+    U16 full = fullPath(toUtf16(path));
     if (!full.ok()) return Str(path);
     return fromUtf16(full.ptr(), full.size());
 }

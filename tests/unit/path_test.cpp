@@ -135,11 +135,10 @@ std::string ofUnits(const std::string& head, size_t units, const std::string& ta
 
 // The text a call gets: extendedPath's form, or `written` when it keeps the path as written.
 std::string callForm(const std::string& written, const std::string& full, size_t limit) {
-    U16 w = toUtf16(sv(written));
     U16 f = toUtf16(sv(full));
     std::vector<char16_t> buf(extendedRoom + f.size() + 1, u'#');
     std::copy(f.ptr(), f.ptr() + f.size() + 1, buf.begin() + extendedRoom);
-    size_t n = extendedPath(w.size(), buf.data(), f.size(), limit);
+    size_t n = extendedPath(buf.data(), f.size(), limit);
     if (n == 0) return written;
     EXPECT_LT(n, buf.size()) << "room for the NUL the caller puts after it";
     return s(fromUtf16(buf.data(), n));
@@ -192,14 +191,16 @@ TEST(ExtendedPath, Table) {
         {"rooted path whose full path fits", ofUnits("\\", 246), ofUnits("C:\\", 247), folder, ofUnits("\\", 246)},
         {"forward separators: the prefixed form takes the full path's backslashes", ofUnits("C:/x/", 260),
          ofUnits("C:\\x\\", 260), file, "\\\\?\\" + ofUnits("C:\\x\\", 260)},
-        {"long as written, short in full (dot-dots): the full path, prefixed",
-         ofUnits("C:\\x\\", 300, "\\..\\y"), "C:\\x\\y", file, "\\\\?\\C:\\x\\y"},
+        {"long as written, short in full (dot-dots): the full path decides", ofUnits("C:\\x\\", 300, "\\..\\y"),
+         "C:\\x\\y", file, ofUnits("C:\\x\\", 300, "\\..\\y")},
         {"units are counted, not bytes", ofUnits("C:\\\xc3\xa3\xc3\xa3\\", 259), ofUnits("C:\\\xc3\xa3\xc3\xa3\\", 259),
          file, ofUnits("C:\\\xc3\xa3\xc3\xa3\\", 259)},
         {"a character beyond the BMP counts as two units", ofUnits("C:\\\xf0\x9f\x98\x80\\", 260),
          ofUnits("C:\\\xf0\x9f\x98\x80\\", 260), file, "\\\\?\\" + ofUnits("C:\\\xf0\x9f\x98\x80\\", 260)},
         {"a server whose name starts with a dot is a share", ofUnits("\\\\.srv\\sh\\", 260),
          ofUnits("\\\\.srv\\sh\\", 260), file, "\\\\?\\UNC" + ofUnits("\\.srv\\sh\\", 259)},
+        {"a drive without its root is no full path: as written", ofUnits("C:", 300), ofUnits("C:", 300), file,
+         ofUnits("C:", 300)},
         {"full path neither drive nor share: as written", ofUnits("x\\", 300), ofUnits("x\\", 300), file,
          ofUnits("x\\", 300)},
         {"a full path too short to hold a share: as written", "\\\\", "\\\\", 1, "\\\\"},
