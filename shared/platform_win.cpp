@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include "path.h"
+#include "status.h"
 #include "text.h"
 #include "win.h"
 
@@ -63,6 +64,12 @@ bool envHas(const Sv& name) {
     return GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
+bool fileInfo(const Sv& path, DWORD flags, BY_HANDLE_FILE_INFORMATION* info) {
+    FileHandle f(CreateFileW(w(fsPath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, flags, nullptr));
+    return f.valid() && GetFileInformationByHandle(f.get(), info);
+}
+
 namespace {
 
 DWORD attributes(const Sv& path) { return GetFileAttributesW(w(fsPath(path))); }
@@ -71,14 +78,19 @@ bool isFolder(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The reads readStatus decides on.
+struct WindowsFiles {
+    static uint32_t own(const Sv& path) { return attributes(path); }
+    static uint32_t followed(const Sv& path) {
+        BY_HANDLE_FILE_INFORMATION info;
+        return fileInfo(path, FILE_FLAG_BACKUP_SEMANTICS, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+    }
+    static uint32_t lastError() { return GetLastError(); }
+};
+
 }  // namespace
 
-Error fileStatus(const Sv& path, bool* isFolder) {
-    DWORD a = attributes(path);
-    if (a == INVALID_FILE_ATTRIBUTES) return fail("stat", path, GetLastError());
-    *isFolder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return Error();
-}
+Error fileStatus(const Sv& path, bool* isFolder) { return readStatus<WindowsFiles>(path, isFolder); }
 
 namespace {
 

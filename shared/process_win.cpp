@@ -22,7 +22,8 @@ Error create(const Launch& l, PROCESS_INFORMATION* pi) {
         // whatever the folder's own length; say so rather than leave it to
         // CreateProcessW.
         DWORD code = 0;
-        if (GetFileAttributesW(w(fsPath(l.workDir))) == INVALID_FILE_ATTRIBUTES) code = GetLastError();
+        bool folder = false;
+        if (Error e = fileStatus(l.workDir, &folder)) code = e->code;
         else if (dir.size() > maxWorkDir) code = ERROR_FILENAME_EXCED_RANGE;
         if (code) return fail("chdir", l.workDir, code);
     }

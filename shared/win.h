@@ -14,6 +14,12 @@ inline const wchar_t* w(const U16& u) { return reinterpret_cast<const wchar_t*>(
 // sees this form.
 U16 fsPath(const Sv& path, size_t limit = fileCallLimit);
 
+// The handle information of path, opened with access 0 and the CreateFileW
+// flags given (FILE_FLAG_BACKUP_SEMANTICS for folders, with
+// FILE_FLAG_OPEN_REPARSE_POINT for a link itself); false with the last error
+// set when it cannot be had.
+bool fileInfo(const Sv& path, DWORD flags, BY_HANDLE_FILE_INFORMATION* info);
+
 // Owner of a handle, closed once; Invalid is the value that means "none".
 template <HANDLE (*Invalid)()>
 class Owned {
