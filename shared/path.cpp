@@ -123,3 +123,21 @@ Str pathDir(const Sv& path) {
     if (i == vol) return cat(path.sub(0, vol), ".");  // no folder named: the current one
     return pathClean(path.sub(0, i));
 }
+
+size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit) {
+    const char16_t* full = buf + extendedRoom;
+    // Fewer units than the limit leave room for the NUL.
+    if (fullLen < limit || fullLen < 4) return 0;
+    bool share = full[0] == '\\' && full[1] == '\\';
+    // The full path of a \\?\ or \\.\ path, whichever separators it was
+    // written with, keeps that prefix.
+    if (share ? (full[2] == '?' || full[2] == '.') && full[3] == '\\' : full[1] != ':' || full[2] != '\\') return 0;
+    // The prefix goes over the room left in front, for a share over its first
+    // "\" as well, and the result moves to the front.
+    const char* prefix = share ? "\\\\?\\UNC" : "\\\\?\\";
+    size_t from = share ? 1 : 3;
+    for (size_t i = 0; prefix[i]; i++) buf[from + i] = char16_t(prefix[i]);
+    size_t len = extendedRoom + fullLen - from;
+    memmove(buf, buf + from, len * sizeof(char16_t));
+    return len;
+}

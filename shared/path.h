@@ -26,3 +26,25 @@ bool pathIsAbs(const Sv& path);
 
 // Everything before the last element, cleaned (the folder that holds path).
 Str pathDir(const Sv& path);
+
+// The longest plain path a file call takes, in UTF-16 units with the
+// terminating NUL: CreateDirectoryW keeps room for an 8.3 name in the folder,
+// the others stop at MAX_PATH.
+constexpr size_t folderCallLimit = 248;
+constexpr size_t fileCallLimit = 260;
+
+// Units in front of a full path that extendedPath needs for its prefix.
+constexpr size_t extendedRoom = 7;
+
+// How a call that takes plain paths of up to `limit` units gets a path whose
+// full path (fullLen units, as GetFullPathNameW gives it) lies in buf after
+// extendedRoom free units. The full path decides: a relative, drive-relative
+// or rooted path can be short as written and too long in full.
+//
+// As written (result 0) when the full path fits, when the path is a \\?\ or
+// \\.\ path (its full path starts so), which must reach the system untouched,
+// or when the full path is neither a drive nor a share path. Otherwise in its
+// extended-length form, which has no such limit, written to the start of
+// buf: \\?\ and the full path (C:\x), or \\?\UNC and the full path less its
+// first "\" (\\server\share\x); the result is its length.
+size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit);

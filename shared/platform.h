@@ -20,8 +20,9 @@ Error makeFolders(const Sv& path);
 // the close; failures are "open", "write" and "close" with the path.
 Error writeWhole(const Sv& path, const void* data, size_t size);
 
-// Status of path with links followed: none when it exists, with *isFolder
-// set; else the error of the attribute query.
+// Status of path with links followed, as readStatus (status.h) decides it
+// from GetFileAttributesW and an open with access 0: none when it leads to a
+// file or a folder, with *isFolder set; else "stat" with the deciding code.
 Error fileStatus(const Sv& path, bool* isFolder);
 
 // path as a full path: unchanged when it already is one, else resolved

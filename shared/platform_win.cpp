@@ -1,51 +1,45 @@
 #include "platform.h"
 
 #include "path.h"
+#include "status.h"
 #include "text.h"
 #include "win.h"
 
 namespace {
 
-// The full path of p as the system resolves it, placed `room` units into the
-// result so that a prefix can be put in front; a failed U16 when it cannot.
-U16 fullPath(const U16& p, size_t room) {
+// The full path of p as the system resolves it; a failed U16 when it cannot.
+U16 fullPath(const U16& p) {
+    if (!p.ok()) return U16();
     DWORD need = GetFullPathNameW(w(p), 0, nullptr, nullptr);
     if (need == 0) return U16();
-    U16 out(room + need);
-    DWORD got = GetFullPathNameW(w(p), need, reinterpret_cast<wchar_t*>(out.data() + room), nullptr);
+    U16 out(need);
+    DWORD got = GetFullPathNameW(w(p), need, reinterpret_cast<wchar_t*>(out.data()), nullptr);
     if (got == 0 || got >= need) return U16();
-    out.setSize(room + got);
+    out.setSize(got);
     return out;
-}
-
-void put(char16_t* at, const char* ascii) {
-    while (*ascii) *at++ = char16_t(*ascii++);
 }
 
 }  // namespace
 
-U16 fsPath(const Sv& path) {
+U16 fsPath(const Sv& path, size_t limit) {
     U16 plain = toUtf16(path);
-    // CreateDirectoryW stops at 248 units, the other calls at 260.
-    if (plain.size() < 248 || path.startsWith("\\\\?\\")) return plain;
-    U16 full = fullPath(plain, 7);
-    if (!full.ok()) return plain;
-    // C:\x becomes \\?\C:\x, and \\server\share\x becomes \\?\UNC\server\share\x:
-    // the prefix goes over the room left in front (and over the first "\" of
-    // a share), and the text moves to the front.
-    char16_t* u = full.data();
-    bool share = u[7] == '\\' && u[8] == '\\';
-    size_t from = share ? 1 : 3;
-    put(u + from, share ? "\\\\?\\UNC" : "\\\\?\\");
-    size_t n = full.size() - from;
-    memmove(u, u + from, n * sizeof(char16_t));
-    full.setSize(n);
-    return full;
+    DWORD need = plain.ok() ? GetFullPathNameW(w(plain), 0, nullptr, nullptr) : 0;
+    if (need) {
+        U16 full(extendedRoom + need);
+        DWORD got = GetFullPathNameW(w(plain), need, reinterpret_cast<wchar_t*>(full.data() + extendedRoom), nullptr);
+        // A failed call (0) leaves the path as written too.
+        size_t n = got < need ? extendedPath(full.data(), got, limit) : 0;
+        if (n) {
+            full.setSize(n);
+            return full;
+        }
+    }
+    return plain;
 }
 
 Str absolutePath(const Sv& path) {
     if (pathIsAbs(path)) return Str(path);
-    U16 full = fullPath(toUtf16(path), 0);
+    U16 full = fullPath(toUtf16(path));
     if (!full.ok()) return Str(path);
     return fromUtf16(full.ptr(), full.size());
 }
@@ -70,6 +64,12 @@ bool envHas(const Sv& name) {
     return GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
+bool fileInfo(const Sv& path, DWORD flags, BY_HANDLE_FILE_INFORMATION* info) {
+    FileHandle f(CreateFileW(w(fsPath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, flags, nullptr));
+    return f.valid() && GetFileInformationByHandle(f.get(), info);
+}
+
 namespace {
 
 DWORD attributes(const Sv& path) { return GetFileAttributesW(w(fsPath(path))); }
@@ -78,14 +78,19 @@ bool isFolder(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The reads readStatus decides on.
+struct WindowsFiles {
+    static uint32_t own(const Sv& path) { return attributes(path); }
+    static uint32_t followed(const Sv& path) {
+        BY_HANDLE_FILE_INFORMATION info;
+        return fileInfo(path, FILE_FLAG_BACKUP_SEMANTICS, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+    }
+    static uint32_t lastError() { return GetLastError(); }
+};
+
 }  // namespace
 
-Error fileStatus(const Sv& path, bool* isFolder) {
-    DWORD a = attributes(path);
-    if (a == INVALID_FILE_ATTRIBUTES) return fail("stat", path, GetLastError());
-    *isFolder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return Error();
-}
+Error fileStatus(const Sv& path, bool* isFolder) { return readStatus<WindowsFiles>(path, isFolder); }
 
 namespace {
 
@@ -112,7 +117,7 @@ Error makeFolders(const Sv& path) {
         Error e = makeFolders(path.sub(0, parent));
         if (e) return e;
     }
-    if (CreateDirectoryW(w(fsPath(path)), nullptr)) return Error();
+    if (CreateDirectoryW(w(fsPath(path, folderCallLimit)), nullptr)) return Error();
     DWORD code = GetLastError();
     // Made meanwhile by someone else, or a file there after all.
     if (isFolder(attributes(path))) return Error();

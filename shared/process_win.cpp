@@ -26,12 +26,13 @@ Error create(const Launch& l, PROCESS_INFORMATION* pi) {
         // whatever the folder's own length; say so rather than leave it to
         // CreateProcessW.
         DWORD code = 0;
-        if (GetFileAttributesW(w(fsPath(l.workDir))) == INVALID_FILE_ATTRIBUTES) code = GetLastError();
+        bool folder = false;
+        if (Error e = fileStatus(l.workDir, &folder)) code = e->code;
         else if (dir.size() > maxWorkDir) code = ERROR_FILENAME_EXCED_RANGE;
         if (code) return fail("chdir", l.workDir, code);
     }
     U16 line = toUtf16(commandLine(l.name.empty() ? l.program : l.name, l.args.p, l.args.n));
-    U16 app = toUtf16(l.program);
+    U16 app = fsPath(l.program);
     FileHandle null = openNull();
     if (!null.valid()) return fail("fork/exec", l.program, GetLastError());
     HANDLE inherited = null.get();

@@ -6,9 +6,7 @@ namespace {
 
 // Identity of the file at path itself (a link is not followed), or false.
 bool fileId(const Sv& path, BY_HANDLE_FILE_INFORMATION* info) {
-    FileHandle f(CreateFileW(w(fsPath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    return f.valid() && GetFileInformationByHandle(f.get(), info);
+    return fileInfo(path, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, info);
 }
 
 bool sameFile(const Sv& a, const Sv& b) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include "path.h"
 #include "utf.h"
 
 // LOAD_LIBRARY_SEARCH_SYSTEM32 where the loader knows the flag, else 0; set
@@ -11,10 +12,17 @@ extern DWORD dllSearch;  // NOLINT(bugprone-dynamic-static-initializers): a decl
 // UTF-16 for a Windows call; the text is one the programs made, so it holds no NUL.
 inline const wchar_t* w(const U16& u) { return reinterpret_cast<const wchar_t*>(u.ptr()); }
 
-// The path in the form the file functions take: the extended-length "\\?\"
-// form when it is too long for the classic limit, which the programs cannot
-// lift otherwise (they carry no manifest). Only the call sees this form.
-U16 fsPath(const Sv& path);
+// The path in the form a file call takes: the extended-length "\\?\" form
+// when its full path is too long for the call's classic limit (path.h), which
+// the programs cannot lift otherwise (they carry no manifest). Only the call
+// sees this form.
+U16 fsPath(const Sv& path, size_t limit = fileCallLimit);
+
+// The handle information of path, opened with access 0 and the CreateFileW
+// flags given (FILE_FLAG_BACKUP_SEMANTICS for folders, with
+// FILE_FLAG_OPEN_REPARSE_POINT for a link itself); false with the last error
+// set when it cannot be had.
+bool fileInfo(const Sv& path, DWORD flags, BY_HANDLE_FILE_INFORMATION* info);
 
 // Owner of a handle, closed once; Invalid is the value that means "none".
 template <HANDLE (*Invalid)()>

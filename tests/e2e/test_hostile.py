@@ -45,7 +45,8 @@ FORMS = [
 ]
 
 
-LABELS = [n for n, _ in NAMES] + [n for n, _ in FORMS] + ["unc", "drive-relative", "long", "double-quote"]
+LABELS = [n for n, _ in NAMES] + [n for n, _ in FORMS] + ["unc", "share-root", "drive-relative", "long",
+                                                           "double-quote"]
 
 
 def allowed(text):
@@ -83,17 +84,20 @@ class HostileTest(BenchTest):
         if label in forms:
             plain = os.path.join(case.root, var.lower() + "-plain")
             return Where(forms[label](bench.winpath(plain)), plain)
-        if label == "unc":
-            # \\server\share, which Wine maps through the prefix's dosdevices\unc folder.
+        if label in ("unc", "share-root"):
+            # \\server\share, which Wine maps through the prefix's dosdevices\unc folder; the
+            # share itself is the value for "share-root", a folder inside it for "unc".
             os.makedirs(UNC_ROOT, exist_ok=True)
             share = "share-" + var.lower()
             link = os.path.join(UNC_ROOT, share)
-            target = os.path.join(case.root, var.lower() + "-unc")
+            target = os.path.join(case.root, var.lower() + "-" + label)
             os.makedirs(target, exist_ok=True)
             if os.path.lexists(link):
                 os.remove(link)
             os.symlink(target, link)
             self.cleanups.append(link)
+            if label == "share-root":
+                return Where("\\\\varno\\%s" % share, target)
             return Where("\\\\varno\\%s\\inner" % share, os.path.join(target, "inner"))
         if label == "drive-relative":
             # C:x is x in the current folder of drive C:, its root for these programs.

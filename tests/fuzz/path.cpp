@@ -1,9 +1,12 @@
 // pathClean and pathJoin on arbitrary text, split at line feeds into 1-4
 // elements: the output is in clean form, cleaning it again changes nothing,
 // the volume stays, relative stays relative, ".." stops at a root, and a join
-// is the clean of the concatenation wherever the join rules make it so.
+// is the clean of the concatenation wherever the join rules make it so. The
+// whole text, taken as a full path, also goes through extendedPath: either
+// as written, or exactly the full path behind its prefix.
 #include "fuzz.h"
 #include "path.h"
+#include "utf.h"
 
 namespace {
 
@@ -133,11 +136,37 @@ void checkJoin(const std::vector<std::string>& elems) {
     if (plain) CHECK(out == clean(cat));
 }
 
+// The form extendedPath must give a call with `limit` for the full path f:
+// the empty text for "as written".
+std::u16string expectedExtended(const std::u16string& f, size_t limit) {
+    if (f.size() < limit || f.size() < 4) return u"";
+    if (f[0] == '\\' && f[1] == '\\') {
+        if ((f[2] == '?' || f[2] == '.') && f[3] == '\\') return u"";  // a device path
+        return u"\\\\?\\UNC" + f.substr(1);
+    }
+    if (f[1] == ':' && f[2] == '\\') return u"\\\\?\\" + f;
+    return u"";
+}
+
+void checkExtended(const std::string& text) {
+    U16 full = toUtf16(Exact(text).sv());
+    if (!full.ok()) return;
+    const std::u16string f(full.ptr(), full.size());
+    for (size_t limit : {folderCallLimit, fileCallLimit, f.size(), f.size() + 1}) {
+        // Exactly the room and the full path: a read past them is caught.
+        std::unique_ptr<char16_t[]> buf(new char16_t[extendedRoom + f.size()]);
+        std::copy(f.begin(), f.end(), buf.get() + extendedRoom);
+        size_t n = extendedPath(buf.get(), f.size(), limit);
+        CHECK(std::u16string(buf.get(), n) == expectedExtended(f, limit));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> elems = splitAt(data, size, '\n', 4);
     checkClean(std::string(reinterpret_cast<const char*>(data), size));
+    checkExtended(std::string(reinterpret_cast<const char*>(data), size));
     for (const std::string& e : elems) checkClean(e);
     checkJoin(elems);
     return 0;

@@ -109,6 +109,45 @@ TEST(FindChrome, Table) {
     }
 }
 
+struct Link {
+    std::string path, target;
+    bool folderLink;
+};
+
+struct LinkCase {
+    const char* why;
+    std::vector<Link> links;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    std::string want;
+};
+
+// Candidates are read through links: only one that leads to a file is Chrome.
+TEST(FindChrome, ThroughLinks) {
+    const std::vector<Var> env = {{"PROGRAMFILES", "C:\\P"}, {"PROGRAMFILES(X86)", "C:\\X"}};
+    const LinkCase cases[] = {
+        {"a dangling chrome.exe link is passed over for the next candidate",
+         {{under("C:\\P"), "C:\\Old\\chrome.exe", false}}, {under("C:\\X")}, {}, under("C:\\X")},
+        {"a chrome.exe link to a folder is passed over", {{under("C:\\P"), "C:\\D", false}}, {under("C:\\X")},
+         {"C:\\D"}, under("C:\\X")},
+        {"a dangling folder link named chrome.exe is passed over", {{under("C:\\P"), "C:\\Gone", true}},
+         {under("C:\\X")}, {}, under("C:\\X")},
+        {"a link to Chrome is Chrome, named by the link", {{under("C:\\P"), "D:\\Chrome\\chrome.exe", false}},
+         {"D:\\Chrome\\chrome.exe", under("C:\\X")}, {}, under("C:\\P")},
+        {"only dangling links: not found", {{under("C:\\P"), "C:\\Gone", false}, {under("C:\\X"), "C:\\Gone", false}},
+         {}, {}, ""},
+    };
+    for (const LinkCase& c : cases) {
+        fakeReset();
+        for (const Var& v : env) fakeSetEnv(v.name, v.value);
+        for (const Link& l : c.links) fakeAddLink(l.path, l.target, l.folderLink);
+        int id = 1;
+        for (const std::string& f : c.files) fakeAddFile(f, id++);
+        for (const std::string& f : c.folders) fakeAddFolder(f);
+        EXPECT_EQ(s(findChrome(fakeSys)), c.want) << c.why;
+    }
+}
+
 // The candidate from the program search takes part like the others.
 TEST(FindChrome, ProgramSearchCandidate) {
     fakeReset();

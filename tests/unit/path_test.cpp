@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "path.h"
 #include "product.h"
 #include "testing.h"
+#include "utf.h"
 
 namespace {
 
@@ -121,6 +125,87 @@ TEST(PathQueries, VolumeAbsDir) {
               "C:\\Program Files\\Google\\Chrome\\Application");
     EXPECT_EQ(s(pathDir("C:\\chrome.exe")), "C:\\");
     EXPECT_EQ(s(pathDir("chrome.exe")), ".");
+}
+
+// head, then as many "a" as make the text `units` UTF-16 units long, then tail.
+std::string ofUnits(const std::string& head, size_t units, const std::string& tail = "") {
+    size_t fixed = toUtf16(sv(head)).size() + toUtf16(sv(tail)).size();
+    return head + std::string(units - fixed, 'a') + tail;
+}
+
+// The text a call gets: extendedPath's form, or `written` when it keeps the path as written.
+std::string callForm(const std::string& written, const std::string& full, size_t limit) {
+    U16 f = toUtf16(sv(full));
+    std::vector<char16_t> buf(extendedRoom + f.size() + 1, u'#');
+    std::copy(f.ptr(), f.ptr() + f.size() + 1, buf.begin() + extendedRoom);
+    size_t n = extendedPath(buf.data(), f.size(), limit);
+    if (n == 0) return written;
+    EXPECT_LT(n, buf.size()) << "room for the NUL the caller puts after it";
+    return s(fromUtf16(buf.data(), n));
+}
+
+struct ExtendedCase {
+    const char* why;
+    std::string written;
+    std::string full;  // as GetFullPathNameW gives it
+    size_t limit;
+    std::string want;
+};
+
+TEST(ExtendedPath, Table) {
+    const size_t folder = folderCallLimit, file = fileCallLimit;
+    const std::string cwd = "C:\\Users\\ana\\";
+    const ExtendedCase cases[] = {
+        {"drive path one short of the folder limit: its NUL fits", ofUnits("C:\\", 247), ofUnits("C:\\", 247), folder,
+         ofUnits("C:\\", 247)},
+        {"drive path at the folder limit: no room for its NUL", ofUnits("C:\\", 248), ofUnits("C:\\", 248), folder,
+         "\\\\?\\" + ofUnits("C:\\", 248)},
+        {"the same 248 units fit a file call", ofUnits("C:\\", 248), ofUnits("C:\\", 248), file, ofUnits("C:\\", 248)},
+        {"drive path one short of MAX_PATH", ofUnits("C:\\", 259), ofUnits("C:\\", 259), file, ofUnits("C:\\", 259)},
+        {"drive path at MAX_PATH", ofUnits("C:\\", 260), ofUnits("C:\\", 260), file, "\\\\?\\" + ofUnits("C:\\", 260)},
+        {"share path one short of MAX_PATH", ofUnits("\\\\srv\\sh\\", 259), ofUnits("\\\\srv\\sh\\", 259), file,
+         ofUnits("\\\\srv\\sh\\", 259)},
+        {"share path at MAX_PATH: UNC in place of its first separator", ofUnits("\\\\srv\\sh\\", 260),
+         ofUnits("\\\\srv\\sh\\", 260), file, "\\\\?\\UNC" + ofUnits("\\srv\\sh\\", 259)},
+        {"share path at the folder limit", ofUnits("\\\\srv\\sh\\", 248), ofUnits("\\\\srv\\sh\\", 248), folder,
+         "\\\\?\\UNC" + ofUnits("\\srv\\sh\\", 247)},
+        {"already extended: untouched", ofUnits("\\\\?\\C:\\", 300), ofUnits("\\\\?\\C:\\", 300), file,
+         ofUnits("\\\\?\\C:\\", 300)},
+        {"already extended share: untouched", ofUnits("\\\\?\\UNC\\srv\\sh\\", 300),
+         ofUnits("\\\\?\\UNC\\srv\\sh\\", 300), folder, ofUnits("\\\\?\\UNC\\srv\\sh\\", 300)},
+        {"device path: never \\\\?\\UNC\\.\\", ofUnits("\\\\.\\pipe\\", 300), ofUnits("\\\\.\\pipe\\", 300), file,
+         ofUnits("\\\\.\\pipe\\", 300)},
+        {"device path written with forward separators", ofUnits("//./pipe/", 300), ofUnits("\\\\.\\pipe\\", 300), file,
+         ofUnits("//./pipe/", 300)},
+        {"extended path written with forward separators", ofUnits("//?/C:/", 300), ofUnits("\\\\?\\C:\\", 300), file,
+         ofUnits("//?/C:/", 300)},
+        {"relative path whose full path fits", "a\\b", ofUnits(cwd, 259, "\\a\\b"), file, "a\\b"},
+        {"relative path whose full path does not", "a\\b", ofUnits(cwd, 260, "\\a\\b"), file,
+         "\\\\?\\" + ofUnits(cwd, 260, "\\a\\b")},
+        {"relative path against a share as the current folder", "a", ofUnits("\\\\srv\\sh\\", 260, "\\a"), file,
+         "\\\\?\\UNC" + ofUnits("\\srv\\sh\\", 259, "\\a")},
+        {"drive-relative path whose full path does not fit", "C:x", ofUnits(cwd, 248, "\\x"), folder,
+         "\\\\?\\" + ofUnits(cwd, 248, "\\x")},
+        {"rooted path whose full path does not fit", ofUnits("\\", 250), ofUnits("C:\\", 251), folder,
+         "\\\\?\\" + ofUnits("C:\\", 251)},
+        {"rooted path whose full path fits", ofUnits("\\", 246), ofUnits("C:\\", 247), folder, ofUnits("\\", 246)},
+        {"forward separators: the prefixed form takes the full path's backslashes", ofUnits("C:/x/", 260),
+         ofUnits("C:\\x\\", 260), file, "\\\\?\\" + ofUnits("C:\\x\\", 260)},
+        {"long as written, short in full (dot-dots): the full path decides", ofUnits("C:\\x\\", 300, "\\..\\y"),
+         "C:\\x\\y", file, ofUnits("C:\\x\\", 300, "\\..\\y")},
+        {"units are counted, not bytes", ofUnits("C:\\\xc3\xa3\xc3\xa3\\", 259), ofUnits("C:\\\xc3\xa3\xc3\xa3\\", 259),
+         file, ofUnits("C:\\\xc3\xa3\xc3\xa3\\", 259)},
+        {"a character beyond the BMP counts as two units", ofUnits("C:\\\xf0\x9f\x98\x80\\", 260),
+         ofUnits("C:\\\xf0\x9f\x98\x80\\", 260), file, "\\\\?\\" + ofUnits("C:\\\xf0\x9f\x98\x80\\", 260)},
+        {"a server whose name starts with a dot is a share", ofUnits("\\\\.srv\\sh\\", 260),
+         ofUnits("\\\\.srv\\sh\\", 260), file, "\\\\?\\UNC" + ofUnits("\\.srv\\sh\\", 259)},
+        {"a drive without its root is no full path: as written", ofUnits("C:", 300), ofUnits("C:", 300), file,
+         ofUnits("C:", 300)},
+        {"full path neither drive nor share: as written", ofUnits("x\\", 300), ofUnits("x\\", 300), file,
+         ofUnits("x\\", 300)},
+        {"a full path too short to hold a share: as written", "\\\\", "\\\\", 1, "\\\\"},
+    };
+    for (const ExtendedCase& c : cases) EXPECT_EQ(callForm(c.written, c.full, c.limit), c.want) << c.why;
 }
 
 }  // namespace

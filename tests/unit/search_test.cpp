@@ -6,7 +6,8 @@
 
 namespace {
 
-const int folder = 0;  // identity that makes a node a folder
+const int folder = 0;     // identity that makes a node a folder
+const int dangling = -1;  // identity that makes a node a link to nothing
 
 struct Node {
     const char* path;
@@ -31,6 +32,7 @@ void setUp(const Case& c) {
     for (const Var& v : c.env) fakeSetEnv(v.name, v.value);
     for (const Node& n : c.nodes) {
         if (n.identity == folder) fakeAddFolder(n.path);
+        else if (n.identity == dangling) fakeAddLink(n.path, "C:\\gone");
         else fakeAddFile(n.path, n.identity);
     }
 }
@@ -58,6 +60,9 @@ TEST(FindProgram, OutcomeTable) {
          {{"PATH", "C:\\Windows"}}, {{"C:\\Windows\\reg.exe", 1}}, "reg.exe", "C:\\Windows\\reg.exe"},
         {"nothing anywhere: not found",
          {{"PATH", "C:\\Windows;C:\\Tools"}}, {}, "reg.exe", nullptr},
+        {"a dangling link is no match: the next folder's file is",
+         {{"PATH", "C:\\Windows;C:\\Tools"}}, {{"C:\\Windows\\reg.exe", dangling}, {"C:\\Tools\\reg.exe", 1}},
+         "reg.exe", "C:\\Tools\\reg.exe"},
         {"current folder, then the same file through an absolute entry: the PATH path",
          {{"PATH", "C:\\Windows"}}, {{"reg.exe", 1}, {"C:\\Windows\\reg.exe", 1}}, "reg.exe",
          "C:\\Windows\\reg.exe"},
