@@ -38,8 +38,10 @@ char* Str::resize(size_t n) {
     return buf();
 }
 
-Str& Str::add(const Sv& s) {
-    // s may point into this very buffer, which reserve() may move.
+Str& Str::add(const Sv& text) {
+    // text may be this Str's own view, which resize() changes, or point into
+    // its buffer, which resize() may move: take it as it is now.
+    Sv s = text;
     bool inside = cap_ && s.p >= v_.p && s.p < v_.p + cap_;
     size_t at = inside ? size_t(s.p - v_.p) : 0;
     size_t n = v_.n;

@@ -47,7 +47,7 @@ public:
     operator const Sv&() const { return v_; }
     bool eq(const Sv& o) const { return v_.eq(o); }
 
-    Str& add(const Sv& s);
+    Str& add(const Sv& text);
     Str& add(char ch) { return add(Sv(&ch, 1)); }
     // Makes the text n bytes long and returns its bytes; those past the old
     // end are the caller's to write.

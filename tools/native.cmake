@@ -17,14 +17,10 @@ add_executable(unit_tests ${UNIT_TESTS})
 target_link_libraries(unit_tests PRIVATE varno_portable GTest::gtest_main)
 gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/check-icon.py)
-  add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.py
-           ${CMAKE_SOURCE_DIR}/setup/payload/varno-tavik.ico)
-endif()
+add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.py
+         ${CMAKE_SOURCE_DIR}/setup/payload/varno-tavik.ico)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
-  add_subdirectory(tests/e2e)
-endif()
+add_subdirectory(tests/e2e)
 
 # libFuzzer targets of the portable pieces, built with clang by tools/fuzz.sh
 # (g++ has no libFuzzer): a short run each; the timeout covers the compile.

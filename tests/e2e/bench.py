@@ -220,8 +220,7 @@ class Case:
             "VARNO_RECORD_DIR": winpath(self.records_dir),
         }
         self.runs = 0
-        if os.path.exists(POWERSHELL_DOUBLE):
-            self.put_double("powershell")
+        self.put_double("powershell")
 
     # Locations as the programs derive them, in Unix form.
     @property

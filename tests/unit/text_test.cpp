@@ -18,6 +18,49 @@ TEST(FillScript, Placeholders) {
         << "values go in escaped";
 }
 
+std::string esc(const std::string& text) {
+    Str out("'");
+    psEsc(out, sv(text));
+    return s(out);
+}
+
+TEST(PsEsc, EveryQuoteCharacterTwiceAndNothingElse) {
+    const struct {
+        const char* what;
+        std::string in, out;
+    } table[] = {
+        {"apostrophe U+0027", "a'b", "a''b"},
+        {"left single quote U+2018", "a\xe2\x80\x98" "b", "a\xe2\x80\x98\xe2\x80\x98" "b"},
+        {"right single quote U+2019", "a\xe2\x80\x99" "b", "a\xe2\x80\x99\xe2\x80\x99" "b"},
+        {"low single quote U+201A", "a\xe2\x80\x9a" "b", "a\xe2\x80\x9a\xe2\x80\x9a" "b"},
+        {"reversed single quote U+201B", "a\xe2\x80\x9b" "b", "a\xe2\x80\x9b\xe2\x80\x9b" "b"},
+        {"double low line U+2017, the neighbour below", "a\xe2\x80\x97" "b", "a\xe2\x80\x97" "b"},
+        {"left double quote U+201C, the neighbour above", "a\xe2\x80\x9c" "b", "a\xe2\x80\x9c" "b"},
+        {"double quote and script characters", "\"$`;%s", "\"$`;%s"},
+        {"a run of quotes, each doubled", "''\xe2\x80\x99", "''''\xe2\x80\x99\xe2\x80\x99"},
+        {"a cut sequence is copied as it is", "a\xe2\x80", "a\xe2\x80"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : table) EXPECT_EQ(esc(c.in), "'" + c.out) << c.what;
+}
+
+TEST(StrAdd, AppendsFromItsOwnBuffer) {
+    // The text handed to add() is its own view, which the append itself
+    // changes and may move; 12 bytes, so that a copy of the grown length
+    // would run past the new block.
+    Str t("abcdefghijkl");
+    std::string want = "abcdefghijkl";
+    for (int i = 0; i < 5; i++) {
+        t.add(t);
+        want += want;
+        EXPECT_EQ(s(t), want) << i;
+        EXPECT_EQ(t.c()[t.size()], 0) << "still followed by a NUL";
+    }
+    Str u("xyz");
+    u.add(Sv(u.c() + 1, 2));  // a part of itself
+    EXPECT_EQ(s(u), "xyzyz");
+}
+
 TEST(Decimal, Digits) {
     EXPECT_EQ(s(decimal(0)), "0");
     EXPECT_EQ(s(decimal(3)), "3");

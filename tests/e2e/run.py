@@ -1,0 +1,23 @@
+"""Runs one e2e test class for CTest: exit status 0 when every test passed, 1 when one failed, and
+SKIPPED (CTest's SKIP_RETURN_CODE) when all that ran passed but some were skipped, so that a fault
+this machine cannot make is reported as not run instead of passed."""
+
+import sys
+import unittest
+
+SKIPPED = 77
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: run.py MODULE.CLASS", file=sys.stderr)
+        return 2
+    suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[1])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    if not result.wasSuccessful() or result.testsRun == 0:
+        return 1
+    return SKIPPED if result.skipped else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
