@@ -25,6 +25,7 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
   add_subdirectory(tests/e2e)
 endif()
+add_subdirectory(tests/sign)
 
 # libFuzzer targets of the portable pieces, built with clang by tools/fuzz.sh
 # (g++ has no libFuzzer): a short run each; the timeout covers the compile.
