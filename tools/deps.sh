@@ -12,4 +12,7 @@ install_missing() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
-TEST_PACKAGES=(g++ libgtest-dev python3 wine wine64 xvfb xauth clang libclang-rt-14-dev clang-tidy cppcheck)
+# A signed build (./build.sh --sign) needs osslsigncode; the tests also make a throwaway certificate.
+SIGN_PACKAGES=(osslsigncode)
+TEST_PACKAGES=(g++ libgtest-dev python3 wine wine64 xvfb xauth clang libclang-rt-14-dev clang-tidy cppcheck
+  "${SIGN_PACKAGES[@]}" openssl)

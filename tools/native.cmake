@@ -21,6 +21,7 @@ add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.p
          ${CMAKE_SOURCE_DIR}/setup/payload/varno-tavik.ico)
 
 add_subdirectory(tests/e2e)
+add_subdirectory(tests/sign)
 
 # libFuzzer targets of the portable pieces, built with clang by tools/fuzz.sh
 # (g++ has no libFuzzer): a short run each; the timeout covers the compile.

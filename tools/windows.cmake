@@ -55,14 +55,61 @@ if(NOT VARNO_PANEL_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Z
   message(FATAL_ERROR "VARNO_PANEL_HOST must be a bare host name (no scheme, port or path): '${VARNO_PANEL_HOST}'")
 endif()
 
+# Release signing, opt-in: given a code-signing certificate with its key, the
+# launcher and the uninstaller are signed right after their link and checks, so
+# that setup.exe carries the signed images, and setup.exe is signed into
+# out/signed/. The password is never a setting itself: only the file that
+# holds it, or the name of the variable that holds it when the build runs.
+set(VARNO_SIGN_PKCS12 "" CACHE FILEPATH "Code-signing certificate and private key (PKCS#12); empty: unsigned build")
+set(VARNO_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the PKCS#12 password")
+set(VARNO_SIGN_PASSWORD_ENV "" CACHE STRING "Environment variable holding the PKCS#12 password at build time")
+set(VARNO_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 timestamp server for the signatures (a release should have one)")
+if(VARNO_SIGN_PKCS12)
+  if(NOT EXISTS "${VARNO_SIGN_PKCS12}")
+    message(FATAL_ERROR "VARNO_SIGN_PKCS12: no such file: ${VARNO_SIGN_PKCS12}")
+  endif()
+  if(VARNO_SIGN_PASSWORD_FILE AND VARNO_SIGN_PASSWORD_ENV)
+    message(FATAL_ERROR "Set VARNO_SIGN_PASSWORD_FILE or VARNO_SIGN_PASSWORD_ENV, not both")
+  elseif(VARNO_SIGN_PASSWORD_FILE)
+    if(NOT EXISTS "${VARNO_SIGN_PASSWORD_FILE}")
+      message(FATAL_ERROR "VARNO_SIGN_PASSWORD_FILE: no such file: ${VARNO_SIGN_PASSWORD_FILE}")
+    endif()
+    set(sign_password --password-file "${VARNO_SIGN_PASSWORD_FILE}")
+  elseif(VARNO_SIGN_PASSWORD_ENV MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    set(sign_password --password-env "${VARNO_SIGN_PASSWORD_ENV}")
+  else()
+    message(FATAL_ERROR "Signing needs VARNO_SIGN_PASSWORD_FILE or VARNO_SIGN_PASSWORD_ENV (a variable name)")
+  endif()
+  find_program(VARNO_OSSLSIGNCODE osslsigncode REQUIRED)
+  set(VARNO_SIGNED_SETUP ${CMAKE_SOURCE_DIR}/out/signed/setup.exe)
+  set(sign_command ${CMAKE_SOURCE_DIR}/tools/sign.sh --tool ${VARNO_OSSLSIGNCODE}
+    --pkcs12 ${VARNO_SIGN_PKCS12} ${sign_password} --description "Varno Tavik Varere")
+  if(VARNO_SIGN_TIMESTAMP_URL)
+    list(APPEND sign_command --timestamp ${VARNO_SIGN_TIMESTAMP_URL})
+  endif()
+endif()
+
+# Signs a carried program in place, after the checks and budgets of its
+# unsigned image. A failure also takes away a signed setup.exe of an earlier
+# build, which would no longer match the tree.
+function(varno_sign target)
+  if(VARNO_SIGN_PKCS12)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${sign_command} --discard ${VARNO_SIGNED_SETUP} $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
+endfunction()
+
 varno_program(launcher launcher/main.cpp)
 target_include_directories(launcher PRIVATE launcher)
 target_compile_definitions(launcher PRIVATE "VARNO_PANEL_HOST=\"${VARNO_PANEL_HOST}\"")
 set_target_properties(launcher PROPERTIES OUTPUT_NAME "Varno Tavik Razazo")
 varno_budget(launcher "the launcher" ${VARNO_BUDGET_LAUNCHER} $<TARGET_FILE:launcher>)
+varno_sign(launcher)
 varno_program(uninstaller uninstaller/main.cpp)
 set_target_properties(uninstaller PROPERTIES OUTPUT_NAME "Uninstall")
 varno_budget(uninstaller "the uninstaller" ${VARNO_BUDGET_UNINSTALLER} $<TARGET_FILE:uninstaller>)
+varno_sign(uninstaller)
 
 # The setup carries the two programs just built and the icon, byte for byte.
 set(PAYLOAD_ICON ${CMAKE_SOURCE_DIR}/setup/payload/varno-tavik.ico)
@@ -73,10 +120,26 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/payload_blob.S PROPERTIES
   OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/bin/Varno Tavik Razazo.exe;${CMAKE_BINARY_DIR}/bin/Uninstall.exe;${PAYLOAD_ICON}")
 varno_program(setup setup/main.cpp setup/payload_win.cpp setup/shortcuts.cpp setup/registration.cpp ${CMAKE_BINARY_DIR}/payload_blob.S)
 add_dependencies(setup launcher uninstaller)
-set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/out)
 varno_budget(setup "the icon" ${VARNO_BUDGET_ICON} ${PAYLOAD_ICON})
-varno_budget(setup "the setup's own part" ${VARNO_BUDGET_SETUP_OWN} $<TARGET_FILE:setup>
-  $<TARGET_FILE:launcher> $<TARGET_FILE:uninstaller> ${PAYLOAD_ICON})
+# The budgets apply to unsigned images. A signed tree checks the launcher and
+# the uninstaller before their signing, but not the setup's own part: the
+# signed images it carries move its file-alignment padding by up to 511 bytes,
+# and its code is that of the unsigned build, which checks it.
+if(NOT VARNO_SIGN_PKCS12)
+  varno_budget(setup "the setup's own part" ${VARNO_BUDGET_SETUP_OWN} $<TARGET_FILE:setup>
+    $<TARGET_FILE:launcher> $<TARGET_FILE:uninstaller> ${PAYLOAD_ICON})
+endif()
+if(VARNO_SIGN_PKCS12)
+  # The unsigned setup stays in the build tree; out/ only ever gets the signed one.
+  add_custom_command(OUTPUT ${VARNO_SIGNED_SETUP}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_SOURCE_DIR}/out/signed
+    COMMAND ${sign_command} $<TARGET_FILE:setup> ${VARNO_SIGNED_SETUP}
+    DEPENDS setup ${CMAKE_SOURCE_DIR}/tools/sign.sh
+    VERBATIM)
+  add_custom_target(signed_setup ALL DEPENDS ${VARNO_SIGNED_SETUP})
+else()
+  set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/out)
+endif()
 
 # Test tools: ordinary Windows programs with the C runtime, never shipped.
 add_executable(testtool tests/driver/testtool.cpp)
