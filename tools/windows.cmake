@@ -142,6 +142,10 @@ else()
 endif()
 
 # Test tools: ordinary Windows programs with the C runtime, never shipped.
+# The programs' own error descriptions, on their run time, for the tests to
+# hold against their oracle.
+add_executable(describe WIN32 tests/driver/describe.cpp)
+target_link_libraries(describe PRIVATE varno_shared)
 add_executable(testtool tests/driver/testtool.cpp)
 target_compile_options(testtool PRIVATE -O2 -municode -Wall -Wextra -Werror)
 target_link_options(testtool PRIVATE -municode -static)

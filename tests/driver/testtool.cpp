@@ -1,6 +1,7 @@
 // Small Windows helpers for the end-to-end tests:
-//   testtool describe CODE OUTFILE  writes the system's description of a Windows error code (UTF-8),
-//                                   composed as the programs compose it, so tests never hard-code it
+//   testtool message CODE LANG OUTFILE  writes the system's message for a Windows error code in one
+//                                   language (0x409, or 0 for the default), as FormatMessageW gives it,
+//                                   in UTF-8; exit status 1 when there is none
 //   testtool hold PATH MS MARKER    keeps PATH open for reading without write sharing for MS ms,
 //                                   creating the file MARKER once it is held
 //   testtool spawn OUTFILE TIMEOUT_MS [NAME=VALUE...] -- PROGRAM
@@ -26,18 +27,16 @@
 
 namespace {
 
-int describe(unsigned code, const wchar_t* outPath) {
-    wchar_t buf[512];
-    DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD n = FormatMessageW(flags, nullptr, code, 0x409, buf, 512, nullptr);
-    if (n == 0) n = FormatMessageW(flags, nullptr, code, 0, buf, 512, nullptr);
-    while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n')) n--;
-    char out[2048];
-    int len = 0;
-    if (n == 0)
-        len = snprintf(out, sizeof out, "winapi error #%u", code);
-    else
-        len = WideCharToMultiByte(CP_UTF8, 0, buf, int(n), out, sizeof out, nullptr, nullptr);
+// The system's message for code in one language, exactly as FormatMessageW
+// gives it (inserts ignored, nothing trimmed), in UTF-8; exit status 1 and no
+// file when it has none there.
+int message(unsigned code, unsigned lang, const wchar_t* outPath) {
+    wchar_t buf[4096];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, lang, buf,
+                             4096, nullptr);
+    if (n == 0) return 1;
+    char out[16384];
+    int len = WideCharToMultiByte(CP_UTF8, 0, buf, int(n), out, sizeof out, nullptr, nullptr);
     FILE* f = _wfopen(outPath, L"wb");
     if (!f) return 3;
     fwrite(out, 1, size_t(len), f);
@@ -208,11 +207,12 @@ int resolve(const wchar_t* outPath, const wchar_t* cmdline) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 4 && wcscmp(argv[1], L"describe") == 0) return describe(wcstoul(argv[2], nullptr, 10), argv[3]);
+    if (argc == 5 && wcscmp(argv[1], L"message") == 0)
+        return message(wcstoul(argv[2], nullptr, 10), wcstoul(argv[3], nullptr, 0), argv[4]);
     if (argc == 5 && wcscmp(argv[1], L"hold") == 0) return hold(argv[2], wcstoul(argv[3], nullptr, 10), argv[4]);
     if (argc >= 6 && wcscmp(argv[1], L"spawn") == 0) return spawn(argc, argv);
     if (argc == 4 && wcscmp(argv[1], L"regdump") == 0) return regdump(argv[2], argv[3]);
     if (argc == 4 && wcscmp(argv[1], L"resolve") == 0) return resolve(argv[2], argv[3]);
-    fprintf(stderr, "usage: testtool describe CODE OUTFILE | hold PATH MS MARKER | spawn OUT MS [N=V...] -- PROGRAM\n");
+    fprintf(stderr, "usage: testtool message CODE LANG OUTFILE | hold PATH MS MARKER | spawn OUT MS [N=V...] -- PROGRAM\n");
     return 2;
 }

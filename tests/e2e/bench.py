@@ -32,6 +32,7 @@ DRIVER_EXE = os.path.join(WIN_BIN, "testdriver.exe")
 CHROME_DOUBLE = os.path.join(WIN_BIN, "doubles", "chrome.exe")
 POWERSHELL_DOUBLE = os.path.join(WIN_BIN, "doubles", "powershell.exe")
 TESTTOOL_EXE = os.path.join(WIN_BIN, "testtool.exe")
+DESCRIBE_EXE = os.path.join(WIN_BIN, "describe.exe")
 PLANTED_DLL = os.path.join(WIN_BIN, "planting", "planted.dll")
 NAIVE_EXE = os.path.join(WIN_BIN, "planting", "naive.exe")
 
@@ -304,17 +305,41 @@ class Case:
             return Result(json.load(f))
 
 
+def message(code, lang):
+    """The system's message for a Windows error code in one language, as FormatMessageW gives it, or
+    None when it has none there."""
+    out = os.path.join(WORK, "message-%d-%d.txt" % (code, lang))
+    if os.path.exists(out):
+        os.remove(out)
+    if wine([TESTTOOL_EXE, "message", str(code), str(lang), winpath(out)]).returncode != 0:
+        return None
+    with open(out, encoding="utf-8") as f:
+        return f.read()
+
+
 _descriptions = {}
 
 
 def describe(code):
-    """The system's own description of a Windows error code, as the programs show it."""
+    """How the programs describe a Windows error code: the message in US English, else in the
+    system's default language, less its trailing CR and LF; "winapi error #<code>" without one."""
     if code not in _descriptions:
-        out = os.path.join(WORK, "describe-%d.txt" % code)
-        wine([TESTTOOL_EXE, "describe", str(code), winpath(out)], check=True)
-        with open(out, encoding="utf-8") as f:
-            _descriptions[code] = f.read()
+        text = message(code, 0x409)
+        if text is None:
+            text = message(code, 0)
+        _descriptions[code] = "winapi error #%d" % code if text is None else text.rstrip("\r\n")
     return _descriptions[code]
+
+
+def product_describe(codes):
+    """The programs' own descriptions of codes, through describe.exe, built on their run time."""
+    out = os.path.join(WORK, "product-describe.txt")
+    if os.path.exists(out):
+        os.remove(out)
+    env = {"VARNO_CODES": " ".join(str(c) for c in codes), "VARNO_OUT": winpath(out)}
+    wine([DESCRIBE_EXE], unix_env=env, check=True)
+    with open(out, encoding="utf-8") as f:
+        return f.read().split("\n")[:-1]
 
 
 class BenchTest(unittest.TestCase):

@@ -120,6 +120,19 @@ class HostileTest(BenchTest):
             self.assertTrue(allowed(b["text"]), b["text"])
             self.assertEqual(b["caption"], "Varno Tavik Varere")
 
+    def kept_folders(self, case, var, where):
+        """The folders the setup may make and the uninstaller keeps, where this run's variables put
+        them: Programs in LOCALAPPDATA and the Start-menu folder with its parents in APPDATA."""
+        local = where.folder if var == "LOCALAPPDATA" else case.local
+        roaming = where.folder if var == "APPDATA" else case.roaming
+        out = set()
+        if local:
+            out.add(os.path.join(local, "Programs"))
+        if roaming:
+            for n in range(1, 5):
+                out.add(os.path.join(roaming, *["Microsoft", "Windows", "Start Menu", "Programs"][:n]))
+        return out
+
     def life(self, case, var, where):
         """Installs (the setup starts the launcher), then uninstalls; returns both results."""
         if where.folder:
@@ -151,16 +164,12 @@ class HostileTest(BenchTest):
         self.assertProductBoxes(uninstall)
         self.assertEqual([b["text"] for b in uninstall.boxes], [CONFIRM, FAREWELL])
         # Nothing made or removed anywhere but the folders the setup may make and keep.
-        keep = {"Programs", os.path.join("Microsoft", "Windows", "Start Menu", "Programs")}
+        kept = self.kept_folders(case, var, where)
         for w in watched:
             after = tree(w)
             self.assertEqual(before[w] - after, set(), "removed what was not the product's")
-            extra = {p for p in after - before[w]
-                     if not any(p == k or k.startswith(p + os.sep) or p.startswith(k + os.sep) or
-                                os.path.basename(p) in ("Programs", "Microsoft", "Windows", "Start Menu")
-                                for k in keep)}
-            extra = {p for p in extra if not p.startswith(os.path.join("local", "Programs"))}
-            self.assertEqual(extra, set(), "left behind or made elsewhere")
+            may = {os.path.relpath(k, w) for k in kept if k.startswith(w + os.sep)}
+            self.assertEqual(after - before[w] - may, set(), "left behind or made elsewhere")
         self.assertFalse(bench.uninstall_entry(case)["exists"])
 
     def test_user_folders(self):
