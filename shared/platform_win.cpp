@@ -7,15 +7,16 @@
 
 namespace {
 
-// The full path of p as the system resolves it; a failed U16 when it cannot.
-U16 fullPath(const U16& p) {
+// The full path of p as the system resolves it, placed `room` units into the
+// result so that a prefix can be put in front; a failed U16 when it cannot.
+U16 fullPath(const U16& p, size_t room) {
     if (!p.ok()) return U16();
     DWORD need = GetFullPathNameW(w(p), 0, nullptr, nullptr);
     if (need == 0) return U16();
-    U16 out(need);
-    DWORD got = GetFullPathNameW(w(p), need, reinterpret_cast<wchar_t*>(out.data()), nullptr);
+    U16 out(room + need);
+    DWORD got = GetFullPathNameW(w(p), need, reinterpret_cast<wchar_t*>(out.data() + room), nullptr);
     if (got == 0 || got >= need) return U16();
-    out.setSize(got);
+    out.setSize(room + got);
     return out;
 }
 
@@ -23,23 +24,17 @@ U16 fullPath(const U16& p) {
 
 U16 fsPath(const Sv& path, size_t limit) {
     U16 plain = toUtf16(path);
-    DWORD need = plain.ok() ? GetFullPathNameW(w(plain), 0, nullptr, nullptr) : 0;
-    if (need) {
-        U16 full(extendedRoom + need);
-        DWORD got = GetFullPathNameW(w(plain), need, reinterpret_cast<wchar_t*>(full.data() + extendedRoom), nullptr);
-        // A failed call (0) leaves the path as written too.
-        size_t n = got < need ? extendedPath(full.data(), got, limit) : 0;
-        if (n) {
-            full.setSize(n);
-            return full;
-        }
-    }
-    return plain;
+    U16 full = fullPath(plain, extendedRoom);
+    // A path the system cannot resolve goes as written too.
+    size_t n = full.ok() ? extendedPath(full.data(), full.size() - extendedRoom, limit) : 0;
+    if (!n) return plain;
+    full.setSize(n);
+    return full;
 }
 
 Str absolutePath(const Sv& path) {
     if (pathIsAbs(path)) return Str(path);
-    U16 full = fullPath(toUtf16(path));
+    U16 full = fullPath(toUtf16(path), 0);
     if (!full.ok()) return Str(path);
     return fromUtf16(full.ptr(), full.size());
 }
