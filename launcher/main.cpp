@@ -19,9 +19,6 @@ constexpr Sv chromeMissing =
     "Instale o Google Chrome e abra novamente o Varno Tavik Varere.";
 constexpr Sv chromeFailed = "Não foi possível abrir o Google Chrome.\n\n";
 
-// The launcher's name for the shared message box.
-uint32_t messageBox(const Sv& caption, const Sv& text, uint32_t style) { return box(caption, text, style); }
-
 // The profile folder as a full path: Chrome runs in its own folder, so a
 // relative one would name a different place for it than the one made here.
 Str chromeProfile() { return absolutePath(profileDir(envGet("LOCALAPPDATA"))); }
@@ -31,7 +28,7 @@ Str chromeProfile() { return absolutePath(profileDir(envGet("LOCALAPPDATA"))); }
 int main() {
     Str chrome = findChrome(systemSearch());
     if (chrome.empty()) {
-        messageBox(productDisplayName, chromeMissing, styleWarning);
+        showBox(chromeMissing, styleWarning);
         return 0;
     }
     Str profile = chromeProfile();
@@ -40,6 +37,6 @@ int main() {
     const Sv args[] = {appArgument, "--start-maximized", userDataArgument, "--no-first-run",
                        "--no-default-browser-check", "--disable-session-crashed-bubble", "--disable-infobars"};
     Error e = start({chrome, args, pathDir(chrome)});
-    if (e) messageBox(productDisplayName, cat(chromeFailed, errorText(e)), styleError);
+    if (e) showBox(cat(chromeFailed, errorText(e)), styleError);
     return 0;
 }

@@ -18,16 +18,14 @@ constexpr Sv completed =
     "O atalho com a logo Varno foi criado na Área de Trabalho.\n"
     "O Painel de Varere abrirá exclusivamente no Google Chrome.";
 
-void tell(const Sv& text, uint32_t style) { box(productDisplayName, text, style); }
-
 // Writes the three carried files; the order does not matter.
 Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) {
     const struct {
         Sv name, target;
     } table[] = {
-        {"payload/Varno Tavik Razazo.exe", launcher},
-        {"payload/varno-tavik.ico", icon},
-        {"payload/Uninstall.exe", uninstaller},
+        {carriedLauncher, launcher},
+        {carriedIcon, icon},
+        {carriedUninstaller, uninstaller},
     };
     for (const auto& p : table)
         if (Error e = writeEmbedded(p.name, p.target)) return e;
@@ -39,24 +37,24 @@ Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) 
 int main() {
     Str localAppData = envGet("LOCALAPPDATA");
     if (localAppData.empty()) {
-        tell(noUserFolder, styleError);
+        showBox(noUserFolder, styleError);
         return 0;
     }
     Str dir = installDir(localAppData);
     if (Error e = makeFolders(dir)) {
-        tell(errorText(e), styleError);
+        showBox(errorText(e), styleError);
         return 0;
     }
     Str launcher = launcherPath(localAppData);
     Str icon = iconPath(localAppData);
     Str uninstaller = uninstallerPath(localAppData);
     if (Error e = extractPayload(launcher, icon, uninstaller)) {
-        tell(cat(installFailed, errorText(e)), styleError);
+        showBox(cat(installFailed, errorText(e)), styleError);
         return 0;
     }
     createShortcuts(launcher, icon, dir);
     registerUninstall(icon, uninstaller);
-    tell(completed, styleInformation);
+    showBox(completed, styleInformation);
     start({launcher, Args(), Sv()});  // a launcher that does not start is not the setup's failure
     return 0;
 }

@@ -1,7 +1,13 @@
 // What the setup carries and where each carried file goes.
 #pragma once
 #include "error.h"
+#include "product.h"
 #include "str.h"
+
+// The carried files' names in the store: each installed file's name under "payload/".
+constexpr Sv carriedLauncher = "payload/" LAUNCHER_FILE_NAME;
+constexpr Sv carriedIcon = "payload/" ICON_FILE_NAME;
+constexpr Sv carriedUninstaller = "payload/" UNINSTALLER_FILE_NAME;
 
 // Reads the whole file `name` from the setup's payload store and writes it
 // to target as one whole-file write.

@@ -11,9 +11,9 @@ namespace {
 
 const Embedded store[] = {
     {"payload/", nullptr, nullptr},
-    {"payload/Varno Tavik Razazo.exe", payloadLauncher, &payloadLauncherSize},
-    {"payload/varno-tavik.ico", payloadIcon, &payloadIconSize},
-    {"payload/Uninstall.exe", payloadUninstaller, &payloadUninstallerSize},
+    {carriedLauncher, payloadLauncher, &payloadLauncherSize},
+    {carriedIcon, payloadIcon, &payloadIconSize},
+    {carriedUninstaller, payloadUninstaller, &payloadUninstallerSize},
 };
 
 }  // namespace

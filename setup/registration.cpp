@@ -5,12 +5,14 @@
 
 namespace {
 
-// The names of the entry's values, in the order they are written: five
-// texts, then two flags.
-constexpr const char* valueNames[] = {"DisplayName", "DisplayVersion", "Publisher",  "DisplayIcon",
-                                      "UninstallString", "NoModify", "NoRepair"};
-constexpr size_t valueCount = sizeof valueNames / sizeof *valueNames;
-constexpr size_t firstFlag = 5;
+enum Type { regSz, regDword };
+
+// One value of the entry, written by one reg.exe run.
+void addValue(const Sv& name, Type type, const Sv& data) {
+    Sv typeName = type == regSz ? Sv("REG_SZ") : Sv("REG_DWORD");
+    const Sv args[] = {"add", uninstallKey, "/v", name, "/t", typeName, "/d", data, "/f"};
+    run("reg.exe", args);
+}
 
 }  // namespace
 
@@ -18,10 +20,12 @@ void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     // Quoted, so that Windows, which runs this value as a command line, can
     // never take a shorter prefix of the path (...\Programs\Varno.exe) for the program.
     Str command = cat("\"", uninstaller, "\"");
-    const Sv data[valueCount] = {productDisplayName, productVersion, publisherName, icon, command, "1", "1"};
-    for (size_t i = 0; i < valueCount; i++) {
-        Sv type = i < firstFlag ? Sv("REG_SZ") : Sv("REG_DWORD");
-        const Sv args[] = {"add", uninstallKey, "/v", Sv::z(valueNames[i]), "/t", type, "/d", data[i], "/f"};
-        run("reg.exe", args);
-    }
+    // The entry's values, in the order they are written.
+    addValue("DisplayName", regSz, productDisplayName);
+    addValue("DisplayVersion", regSz, productVersion);
+    addValue("Publisher", regSz, publisherName);
+    addValue("DisplayIcon", regSz, icon);
+    addValue("UninstallString", regSz, command);
+    addValue("NoModify", regDword, "1");
+    addValue("NoRepair", regDword, "1");
 }

@@ -25,6 +25,6 @@ void createShortcuts(const Sv& launcher, const Sv& icon, const Sv& installDir) {
     Str appData = envGet("APPDATA");
     makeFolders(startMenuDir(appData));  // the shortcut is still tried without it
     Str startMenu = startMenuShortcutPath(appData);
-    if (shortcut(launcher, desktop, icon, installDir)) box(productDisplayName, desktopFailed, styleWarning);
+    if (shortcut(launcher, desktop, icon, installDir)) showBox(desktopFailed, styleWarning);
     shortcut(launcher, startMenu, icon, installDir);
 }

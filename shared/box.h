@@ -2,6 +2,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "product.h"
 #include "str.h"
 #include "utf.h"
 
@@ -20,3 +21,7 @@ U16 ptr(const Sv& text);
 // declares its display scaling awareness (dpi.h); when user32.dll or
 // MessageBoxW cannot be had the process ends with status 2.
 uint32_t box(const Sv& caption, const Sv& text, uint32_t style);
+
+// box with the product's display name as the caption, as every box of the
+// programs has it.
+inline uint32_t showBox(const Sv& text, uint32_t style) { return box(productDisplayName, text, style); }

@@ -56,5 +56,5 @@ uint32_t box(const Sv& caption, const Sv& text, uint32_t style) {
     U16 c = ptr(caption);
     auto show = reinterpret_cast<MessageBoxFn>(resolve(messageBoxW));
     if (!show) ExitProcess(2);
-    return static_cast<uint32_t>(show(nullptr, w(t), w(c), style));
+    return static_cast<uint32_t>(show(nullptr, wideText(t), wideText(c), style));
 }

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform.h"
+
 Error fail(const char* op, const Sv& path, uint32_t code) {
     Error e;
     e.f_ = new (memAlloc(sizeof(Failure))) Failure{op, Str(path), code};
@@ -24,5 +26,5 @@ Error::~Error() {
 }
 
 Str errorText(const Error& e) {
-    return cat(Sv::z(e->op), " ", e->path, ": ", describeError(e->code));
+    return cat(Sv::ofCString(e->op), " ", e->path, ": ", describeError(e->code));
 }

@@ -34,10 +34,5 @@ private:
 // The failure of op on path with the Windows code.
 Error fail(const char* op, const Sv& path, uint32_t code);
 
-// The system's description of a Windows error code: its message text with
-// inserts ignored and trailing CR/LF removed, in US English where the system
-// has it, else "winapi error #<code>". Provided by the platform layer.
-Str describeError(uint32_t code);
-
 // "<op> <path>: <description>", the form in which failures reach the user.
 Str errorText(const Error& e);

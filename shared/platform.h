@@ -32,3 +32,8 @@ Str absolutePath(const Sv& path);
 
 // Removes a file.
 Error removeFile(const Sv& path);
+
+// The system's description of a Windows error code: its message text with
+// inserts ignored and trailing CR/LF removed, in US English where the system
+// has it, else in its default language, else "winapi error #<code>".
+Str describeError(uint32_t code);

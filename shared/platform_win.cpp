@@ -11,10 +11,10 @@ namespace {
 // result so that a prefix can be put in front; a failed U16 when it cannot.
 U16 fullPath(const U16& p, size_t room) {
     if (!p.ok()) return U16();
-    DWORD need = GetFullPathNameW(w(p), 0, nullptr, nullptr);
+    DWORD need = GetFullPathNameW(wideText(p), 0, nullptr, nullptr);
     if (need == 0) return U16();
     U16 out(room + need);
-    DWORD got = GetFullPathNameW(w(p), need, reinterpret_cast<wchar_t*>(out.data() + room), nullptr);
+    DWORD got = GetFullPathNameW(wideText(p), need, reinterpret_cast<wchar_t*>(out.data() + room), nullptr);
     if (got == 0 || got >= need) return U16();
     out.setSize(room + got);
     return out;
@@ -44,7 +44,7 @@ Str envGet(const Sv& name) {
     DWORD size = 256;
     for (;;) {
         U16 buf(size);
-        DWORD got = GetEnvironmentVariableW(w(n), reinterpret_cast<wchar_t*>(buf.data()), size);
+        DWORD got = GetEnvironmentVariableW(wideText(n), reinterpret_cast<wchar_t*>(buf.data()), size);
         if (got == 0) return Str();
         if (got < size) return fromUtf16(buf.ptr(), got);
         size = got;  // too small: got is the size needed, terminator included
@@ -55,19 +55,19 @@ bool envHas(const Sv& name) {
     U16 n = toUtf16(name);
     wchar_t one[1];
     SetLastError(0);
-    GetEnvironmentVariableW(w(n), one, 1);
+    GetEnvironmentVariableW(wideText(n), one, 1);
     return GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
 bool fileInfo(const Sv& path, DWORD flags, BY_HANDLE_FILE_INFORMATION* info) {
-    FileHandle f(CreateFileW(w(fsPath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    FileHandle f(CreateFileW(wideText(fsPath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, flags, nullptr));
     return f.valid() && GetFileInformationByHandle(f.get(), info);
 }
 
 namespace {
 
-DWORD attributes(const Sv& path) { return GetFileAttributesW(w(fsPath(path))); }
+DWORD attributes(const Sv& path) { return GetFileAttributesW(wideText(fsPath(path))); }
 
 bool isFolder(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -112,7 +112,7 @@ Error makeFolders(const Sv& path) {
         Error e = makeFolders(path.sub(0, parent));
         if (e) return e;
     }
-    if (CreateDirectoryW(w(fsPath(path, folderCallLimit)), nullptr)) return Error();
+    if (CreateDirectoryW(wideText(fsPath(path, folderCallLimit)), nullptr)) return Error();
     DWORD code = GetLastError();
     // Made meanwhile by someone else, or a file there after all.
     if (isFolder(attributes(path))) return Error();
@@ -121,7 +121,7 @@ Error makeFolders(const Sv& path) {
 }
 
 Error writeWhole(const Sv& path, const void* data, size_t size) {
-    FileHandle f(CreateFileW(w(fsPath(path)), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    FileHandle f(CreateFileW(wideText(fsPath(path)), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.valid()) return fail("open", path, GetLastError());
     auto p = static_cast<const unsigned char*>(data);
@@ -138,7 +138,7 @@ Error writeWhole(const Sv& path, const void* data, size_t size) {
 }
 
 Error removeFile(const Sv& path) {
-    if (DeleteFileW(w(fsPath(path)))) return Error();
+    if (DeleteFileW(wideText(fsPath(path)))) return Error();
     return fail("remove", path, GetLastError());
 }
 

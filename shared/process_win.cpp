@@ -19,7 +19,9 @@ FileHandle openNull() {
 // when it needs more, and then the start fails rather than leak handles.
 constexpr size_t attributeRoom = 128;
 
-Error create(const Launch& l, PROCESS_INFORMATION* pi) {
+// Creates the child and, when exitCode is given, waits for its end and
+// reads its exit code; its handles are closed here either way.
+Error create(const Launch& l, uint32_t* exitCode) {
     U16 dir = toUtf16(l.workDir);
     if (!l.workDir.empty()) {
         // A process's current folder cannot be longer than maxWorkDir,
@@ -51,37 +53,27 @@ Error create(const Launch& l, PROCESS_INFORMATION* pi) {
     si.StartupInfo.hStdInput = si.StartupInfo.hStdOutput = si.StartupInfo.hStdError = inherited;
     si.lpAttributeList = list;
     DWORD flags = EXTENDED_STARTUPINFO_PRESENT | (l.windowless ? CREATE_NO_WINDOW : 0);
+    PROCESS_INFORMATION pi = {};
     BOOL ok = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited, sizeof inherited,
                                         nullptr, nullptr) &&
-              CreateProcessW(w(app), const_cast<wchar_t*>(w(line)), nullptr, nullptr, TRUE, flags, nullptr,
-                             l.workDir.empty() ? nullptr : w(dir), &si.StartupInfo, pi);
+              CreateProcessW(wideText(app), const_cast<wchar_t*>(wideText(line)), nullptr, nullptr, TRUE, flags, nullptr,
+                             l.workDir.empty() ? nullptr : wideText(dir), &si.StartupInfo, &pi);
     DWORD code = ok ? 0 : GetLastError();
     DeleteProcThreadAttributeList(list);
     if (!ok) return fail("fork/exec", l.program, code);
-    CloseHandle(pi->hThread);
-    return Error();
-}
-
-}  // namespace
-
-Error start(const Launch& l) {
-    PROCESS_INFORMATION pi = {};
-    Error e = create(l, &pi);
-    if (!e) CloseHandle(pi.hProcess);
-    return e;
-}
-
-Error startAndWait(const Launch& l, uint32_t* exitCode) {
-    PROCESS_INFORMATION pi = {};
-    Error e = create(l, &pi);
-    if (e) return e;
-    KernelHandle process(pi.hProcess);
-    DWORD code = 0;
+    KernelHandle thread(pi.hThread), process(pi.hProcess);
+    if (!exitCode) return Error();
     WaitForSingleObject(process.get(), INFINITE);
     if (!GetExitCodeProcess(process.get(), &code)) return fail("wait", l.program, GetLastError());
     *exitCode = code;
     return Error();
 }
+
+}  // namespace
+
+Error start(const Launch& l) { return create(l, nullptr); }
+
+Error startAndWait(const Launch& l, uint32_t* exitCode) { return create(l, exitCode); }
 
 Error run(const Sv& name, const Args& args) {
     Str program;

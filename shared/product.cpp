@@ -12,13 +12,18 @@ Str uninstallerPath(const Sv& localAppData) { return pathJoin({installDir(localA
 
 Str desktopShortcutPath(const Sv& userProfile) { return pathJoin({userProfile, "Desktop", shortcutFileName}); }
 
-Str startMenuDir(const Sv& appData) {
-    return pathJoin({appData, "Microsoft", "Windows", "Start Menu", "Programs"});
+namespace {
+
+// leaf in the user's Start-menu programs folder; an empty leaf is the folder itself.
+Str inStartMenu(const Sv& appData, const Sv& leaf) {
+    return pathJoin({appData, "Microsoft", "Windows", "Start Menu", "Programs", leaf});
 }
 
-Str startMenuShortcutPath(const Sv& appData) {
-    return pathJoin({appData, "Microsoft", "Windows", "Start Menu", "Programs", shortcutFileName});
-}
+}  // namespace
+
+Str startMenuDir(const Sv& appData) { return inStartMenu(appData, Sv()); }
+
+Str startMenuShortcutPath(const Sv& appData) { return inStartMenu(appData, shortcutFileName); }
 
 Str dataDir(const Sv& localAppData) { return pathJoin({localAppData, productFolderName}); }
 

@@ -4,12 +4,21 @@
 #pragma once
 #include "str.h"
 
-constexpr Sv productDisplayName = "Varno Tavik Varere";
+// The display name as a literal, for texts that are built around it.
+#define PRODUCT_DISPLAY_NAME "Varno Tavik Varere"
+
+constexpr Sv productDisplayName = PRODUCT_DISPLAY_NAME;
 constexpr Sv productFolderName = "Varno Tavik Razazo";
-constexpr Sv launcherFileName = "Varno Tavik Razazo.exe";
-constexpr Sv uninstallerFileName = "Uninstall.exe";
-constexpr Sv iconFileName = "varno-tavik.ico";
-constexpr Sv shortcutFileName = "Varno Tavik Varere.lnk";
+// The installed files' names. The build reads these three lines to name its
+// outputs and to find the icon, so each name is written here alone.
+#define LAUNCHER_FILE_NAME "Varno Tavik Razazo.exe"
+#define UNINSTALLER_FILE_NAME "Uninstall.exe"
+#define ICON_FILE_NAME "varno-tavik.ico"
+
+constexpr Sv launcherFileName = LAUNCHER_FILE_NAME;
+constexpr Sv uninstallerFileName = UNINSTALLER_FILE_NAME;
+constexpr Sv iconFileName = ICON_FILE_NAME;
+constexpr Sv shortcutFileName = PRODUCT_DISPLAY_NAME ".lnk";
 constexpr Sv uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnoTavikRazazo";
 constexpr Sv publisherName = "Varno Studios";
 constexpr Sv productVersion = "1.0.1";

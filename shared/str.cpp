@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-Sv Sv::z(const char* s) { return Sv(s, s ? strlen(s) : 0); }
+Sv Sv::ofCString(const char* s) { return Sv(s, s ? strlen(s) : 0); }
 
 bool Sv::eq(const Sv& o) const { return n == o.n && memcmp(p, o.p, n) == 0; }
 

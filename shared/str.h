@@ -13,7 +13,7 @@ struct Sv {
     template <size_t N>
     constexpr Sv(const char (&lit)[N]) : p(lit), n(N - 1) {}
     // A NUL-terminated text of unknown length.
-    static Sv z(const char* s);
+    static Sv ofCString(const char* s);
 
     bool empty() const { return n == 0; }
     char operator[](size_t i) const { return p[i]; }
@@ -25,8 +25,8 @@ struct Sv {
     size_t find(char c, size_t from = 0) const;
 };
 
-// An owned, growable UTF-8 text, always followed by a NUL byte so that c()
-// can be handed on. Move-only: copies are made with clone(). It is handed to
+// An owned, growable UTF-8 text, always followed by a NUL byte so that
+// cString() can be handed on. Move-only: a copy is Str(text). It is handed to
 // anything that takes a const Sv& as its own view, without a copy.
 class Str {
 public:
@@ -38,12 +38,11 @@ public:
     Str& operator=(const Str&) = delete;
     ~Str() { release(); }
 
-    Str clone() const { return Str(v_); }
-    const char* c() const { return v_.p; }
+    // The bytes, followed by a NUL.
+    const char* cString() const { return v_.p; }
     size_t size() const { return v_.n; }
     bool empty() const { return v_.n == 0; }
     char operator[](size_t i) const { return v_.p[i]; }
-    const Sv& view() const { return v_; }
     operator const Sv&() const { return v_; }
     bool eq(const Sv& o) const { return v_.eq(o); }
 

@@ -26,9 +26,6 @@ public:
     T* end() { return p_ + n_; }
     const T* begin() const { return p_; }
     const T* end() const { return p_ + n_; }
-    T* data() { return p_; }
-    const T* data() const { return p_; }
-    T& back() { return p_[n_ - 1]; }
 
     void push(T&& v) {
         if (n_ == cap_) {
@@ -40,11 +37,6 @@ public:
         n_++;
     }
     void pop() { p_[--n_].~T(); }
-    // Grows to n elements, each new one value-initialised.
-    void resize(size_t n) {
-        while (n_ < n) push(T());
-        while (n_ > n) pop();
-    }
 
 private:
     void drop() {

@@ -10,7 +10,7 @@
 extern DWORD dllSearch;  // NOLINT(bugprone-dynamic-static-initializers): a declaration, zero until entry
 
 // UTF-16 for a Windows call; the text is one the programs made, so it holds no NUL.
-inline const wchar_t* w(const U16& u) { return reinterpret_cast<const wchar_t*>(u.ptr()); }
+inline const wchar_t* wideText(const U16& u) { return reinterpret_cast<const wchar_t*>(u.ptr()); }
 
 // The path in the form a file call takes: the extended-length "\\?\" form
 // when its full path is too long for the call's classic limit (path.h), which

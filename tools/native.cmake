@@ -6,7 +6,9 @@ include(GoogleTest)
 
 set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-add_library(varno_portable STATIC ${VARNO_PORTABLE} tests/unit/native_platform.cpp)
+# The unit tests also reach the pieces of one program alone.
+add_library(varno_portable STATIC ${VARNO_PORTABLE} ${VARNO_LAUNCHER_PORTABLE} ${VARNO_SETUP_PORTABLE}
+  tests/unit/native_platform.cpp)
 target_include_directories(varno_portable PUBLIC shared setup launcher)
 target_compile_options(varno_portable PUBLIC ${SANITIZE} -Wall -Wextra -Werror)
 target_link_options(varno_portable PUBLIC ${SANITIZE})
@@ -17,8 +19,7 @@ add_executable(unit_tests ${UNIT_TESTS})
 target_link_libraries(unit_tests PRIVATE varno_portable GTest::gtest_main)
 gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30)
 
-add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.py
-         ${CMAKE_SOURCE_DIR}/setup/payload/varno-tavik.ico)
+add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.py ${VARNO_ICON})
 
 add_subdirectory(tests/e2e)
 add_subdirectory(tests/sign)

@@ -28,7 +28,7 @@ target_link_libraries(nocrt INTERFACE kernel32)
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
   shared/runtime_win.cpp shared/platform_win.cpp shared/box_win.cpp shared/process_win.cpp
   shared/search_win.cpp)
-target_include_directories(varno_shared PUBLIC shared setup)
+target_include_directories(varno_shared PUBLIC shared)
 target_link_libraries(varno_shared PUBLIC nocrt)
 
 include(${CMAKE_CURRENT_LIST_DIR}/budgets.cmake)
@@ -100,25 +100,27 @@ function(varno_sign target)
   endif()
 endfunction()
 
-varno_program(launcher launcher/main.cpp)
+varno_program(launcher launcher/main.cpp ${VARNO_LAUNCHER_PORTABLE})
 target_include_directories(launcher PRIVATE launcher)
 target_compile_definitions(launcher PRIVATE "VARNO_PANEL_HOST=\"${VARNO_PANEL_HOST}\"")
-set_target_properties(launcher PROPERTIES OUTPUT_NAME "Varno Tavik Razazo")
+set_target_properties(launcher PROPERTIES OUTPUT_NAME ${VARNO_LAUNCHER_NAME})
 varno_budget(launcher "the launcher" ${VARNO_BUDGET_LAUNCHER} $<TARGET_FILE:launcher>)
 varno_sign(launcher)
 varno_program(uninstaller uninstaller/main.cpp)
-set_target_properties(uninstaller PROPERTIES OUTPUT_NAME "Uninstall")
+set_target_properties(uninstaller PROPERTIES OUTPUT_NAME ${VARNO_UNINSTALLER_NAME})
 varno_budget(uninstaller "the uninstaller" ${VARNO_BUDGET_UNINSTALLER} $<TARGET_FILE:uninstaller>)
 varno_sign(uninstaller)
 
 # The setup carries the two programs just built and the icon, byte for byte.
-set(PAYLOAD_ICON ${CMAKE_SOURCE_DIR}/setup/payload/varno-tavik.ico)
+set(PAYLOAD_ICON ${VARNO_ICON})
 configure_file(setup/payload_blob.S.in ${CMAKE_BINARY_DIR}/payload_blob.S.gen @ONLY)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/payload_blob.S INPUT ${CMAKE_BINARY_DIR}/payload_blob.S.gen)
 set_source_files_properties(${CMAKE_BINARY_DIR}/payload_blob.S PROPERTIES
   LANGUAGE ASM
-  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/bin/Varno Tavik Razazo.exe;${CMAKE_BINARY_DIR}/bin/Uninstall.exe;${PAYLOAD_ICON}")
-varno_program(setup setup/main.cpp setup/payload_win.cpp setup/shortcuts.cpp setup/registration.cpp ${CMAKE_BINARY_DIR}/payload_blob.S)
+  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/bin/${VARNO_LAUNCHER_NAME}.exe;${CMAKE_BINARY_DIR}/bin/${VARNO_UNINSTALLER_NAME}.exe;${PAYLOAD_ICON}")
+varno_program(setup setup/main.cpp setup/payload_win.cpp setup/shortcuts.cpp setup/registration.cpp
+  ${VARNO_SETUP_PORTABLE} ${CMAKE_BINARY_DIR}/payload_blob.S)
+target_include_directories(setup PRIVATE setup)
 add_dependencies(setup launcher uninstaller)
 varno_budget(setup "the icon" ${VARNO_BUDGET_ICON} ${PAYLOAD_ICON})
 # The budgets apply to unsigned images. A signed tree checks the launcher and

@@ -39,7 +39,7 @@ void startRemoval(const Sv& localAppData) {
 }  // namespace
 
 int main() {
-    if (box(productDisplayName, confirm, styleQuestion) != answerYes) return 0;
+    if (showBox(confirm, styleQuestion) != answerYes) return 0;
     Str localAppData = envGet("LOCALAPPDATA");
     Str userProfile = envGet("USERPROFILE");
     Str appData = envGet("APPDATA");
@@ -48,7 +48,7 @@ int main() {
     if (!userProfile.empty()) removeFile(desktopShortcutPath(userProfile));
     if (!appData.empty()) removeFile(startMenuShortcutPath(appData));
     run("reg.exe", regDelete);
-    box(productDisplayName, farewell, styleInformation);
+    showBox(farewell, styleInformation);
     startRemoval(localAppData);
     return 0;
 }

@@ -2,7 +2,6 @@
 // against their oracle: built like the programs, on their run time, it writes
 // describeError of each code in VARNO_CODES (decimal, blank-separated) to the
 // file VARNO_OUT, one per line in UTF-8.
-#include "error.h"
 #include "platform.h"
 
 int main() {
@@ -21,5 +20,5 @@ int main() {
         }
     }
     Str path = envGet("VARNO_OUT");
-    return writeWhole(path, out.c(), out.size()) ? 1 : 0;
+    return writeWhole(path, out.cString(), out.size()) ? 1 : 0;
 }

@@ -22,7 +22,7 @@
         }                                                                            \
     } while (0)
 
-inline std::string str(const Str& v) { return std::string(v.c(), v.size()); }
+inline std::string str(const Str& v) { return std::string(v.cString(), v.size()); }
 inline Sv sv(const std::string& v) { return Sv(v.data(), v.size()); }
 
 // A copy of a text in a block of exactly its size, so that AddressSanitizer

@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "error.h"
 #include "mem.h"
+#include "platform.h"
 
 void* memAlloc(size_t n) {
     void* p = malloc(n ? n : 1);
@@ -24,5 +24,5 @@ void memFree(void* p) { free(p); }
 Str describeError(uint32_t code) {
     char buf[32];
     snprintf(buf, sizeof buf, "description of %u", code);
-    return Str(Sv::z(buf));
+    return Str(Sv::ofCString(buf));
 }

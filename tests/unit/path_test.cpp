@@ -45,9 +45,9 @@ const CleanCase cleanCases[] = {
 
 TEST(PathClean, Table) {
     for (const CleanCase& c : cleanCases) {
-        EXPECT_EQ(s(pathClean(Sv::z(c.in))), c.out) << c.why << ": " << c.in;
+        EXPECT_EQ(s(pathClean(Sv::ofCString(c.in))), c.out) << c.why << ": " << c.in;
         // Cleaning is idempotent.
-        EXPECT_EQ(s(pathClean(Sv::z(c.out))), c.out) << c.why << " (again)";
+        EXPECT_EQ(s(pathClean(Sv::ofCString(c.out))), c.out) << c.why << " (again)";
     }
 }
 
@@ -91,7 +91,7 @@ TEST(Locations, FromLocalAppData) {
          "\\Varno Tavik Razazo"},
     };
     for (const LocationCase& c : cases) {
-        Sv v = Sv::z(c.value);
+        Sv v = Sv::ofCString(c.value);
         EXPECT_EQ(s(installDir(v)), c.installDir) << c.value;
         EXPECT_EQ(s(launcherPath(v)), c.launcher) << c.value;
         EXPECT_EQ(s(dataDir(v)), c.data) << c.value;

@@ -40,7 +40,7 @@ void setUp(const Case& c) {
 void expectOutcome(const Case& c) {
     setUp(c);
     Str out(Sv("untouched"));
-    Error e = findProgram(fakeSys, Sv::z(c.name), &out);
+    Error e = findProgram(fakeSys, Sv::ofCString(c.name), &out);
     if (c.want) {
         EXPECT_FALSE(bool(e)) << c.why;
         EXPECT_EQ(s(out), c.want) << c.why;
@@ -220,7 +220,7 @@ TEST(FindProgram, ProbeOrder) {
         fakeReset();
         for (const Var& v : c.env) fakeSetEnv(v.name, v.value);
         Str out;
-        EXPECT_TRUE(bool(findProgram(fakeSys, Sv::z(c.name), &out))) << c.why;
+        EXPECT_TRUE(bool(findProgram(fakeSys, Sv::ofCString(c.name), &out))) << c.why;
         EXPECT_EQ(fake.statusCalls, c.probes) << c.why;
     }
 }

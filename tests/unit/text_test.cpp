@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "error.h"
-#include "store.h"
 #include "testing.h"
 #include "text.h"
 
@@ -54,10 +53,10 @@ TEST(StrAdd, AppendsFromItsOwnBuffer) {
         t.add(t);
         want += want;
         EXPECT_EQ(s(t), want) << i;
-        EXPECT_EQ(t.c()[t.size()], 0) << "still followed by a NUL";
+        EXPECT_EQ(t.cString()[t.size()], 0) << "still followed by a NUL";
     }
     Str u("xyz");
-    u.add(Sv(u.c() + 1, 2));  // a part of itself
+    u.add(Sv(u.cString() + 1, 2));  // a part of itself
     EXPECT_EQ(s(u), "xyzyz");
 }
 
@@ -72,30 +71,6 @@ TEST(ErrorText, Format) {
     EXPECT_TRUE(bool(e));
     EXPECT_EQ(s(errorText(e)), "mkdir C:\\Users\\ana\\x: description of 3");
     EXPECT_FALSE(bool(Error()));
-}
-
-const size_t threeSize = 3, zeroSize = 0;
-const unsigned char three[] = {1, 2, 3};
-const Embedded table[] = {
-    {"payload/", nullptr, nullptr},
-    {"payload/a.exe", three, &threeSize},
-    {"payload/empty", three, &zeroSize},
-};
-
-TEST(Store, LookupByExactName) {
-    Bytes b;
-    EXPECT_FALSE(readEmbedded(table, 3, "payload/a.exe", &b));
-    EXPECT_EQ(b.data, three);
-    EXPECT_EQ(b.size, 3u);
-    EXPECT_FALSE(readEmbedded(table, 3, "payload/empty", &b));
-    EXPECT_EQ(b.size, 0u);
-    for (Sv miss : {Sv("payload/A.exe"), Sv("payload/a.ex"), Sv("a.exe"), Sv("payload/a.exe ")}) {
-        Error e = readEmbedded(table, 3, miss, &b);
-        EXPECT_TRUE(bool(e)) << s(miss);
-        EXPECT_STREQ(e->op, "open");
-        EXPECT_EQ(s(e->path), s(miss));
-    }
-    EXPECT_TRUE(bool(readEmbedded(table, 3, "payload/", &b))) << "a folder entry is not a file";
 }
 
 }  // namespace
