@@ -1,7 +1,7 @@
 """The benchmark's runs under Wine, and docs/performance.md from what they saw.
 
 bench.sh builds everything first and then runs this. It uses the test bench
-(tests/e2e/bench.py) as a library, on a Wine prefix of its own under
+(tests/e2e) as a library, on a Wine prefix of its own under
 build/bench/e2e, and stops the processes it started when it ends.
 
 Environment: BENCH_RUNS (counted runs of each program, default 11).
@@ -27,8 +27,9 @@ os.makedirs(HOME, exist_ok=True)
 os.environ["HOME"] = HOME
 
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
-import bench  # noqa: E402
-from bench import Case  # noqa: E402
+import programs  # noqa: E402
+import wine_session  # noqa: E402
+from testcase import CASES, Case  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "11"))
 FLOOR_EXE = os.path.join(OUT, "floor.exe")
@@ -52,7 +53,7 @@ class User:
     variables, and both then write to the same places."""
 
     def __init__(self):
-        users = os.path.join(bench.PREFIX, "drive_c", "users")
+        users = os.path.join(wine_session.PREFIX, "drive_c", "users")
         self.name = [u for u in sorted(os.listdir(users)) if u != "Public"][0]
         self.root = os.path.join(users, self.name)
         win = "C:\\users\\" + self.name
@@ -86,7 +87,7 @@ class User:
         for name in os.listdir(self.temp):
             if name.lower().startswith("~nsu"):
                 shutil.rmtree(os.path.join(self.temp, name), ignore_errors=True)
-        bench.drop_uninstall_entry()
+        programs.drop_uninstall_entry()
 
 
 # --- what one driver run saw -------------------------------------------------
@@ -188,7 +189,7 @@ def install_ours(user, n):
     user.clean()
     case = Case("setup-%s" % n)
     case.put_chrome()
-    r = Run(case.run(bench.SETUP_EXE, answers=["ok"], env=user.env), "setup.exe")
+    r = Run(case.run(programs.SETUP_EXE, answers=["ok"], env=user.env), "setup.exe")
     check(len(r.result.boxes) == 1, "setup.exe showed one box", r.result)
     check(sorted(os.listdir(user.install_dir)) == sorted(CARRIED), "setup.exe wrote the three files")
     check(all(os.path.isfile(p) for p in user.links), "setup.exe made both shortcuts")
@@ -260,11 +261,11 @@ def check_entries(user):
     for label, install, uninstaller in (("setup.exe", install_ours, "Uninstall.exe"),
                                         ("the NSIS installer", install_nsis, "uninst.exe")):
         install(user, 0)
-        values = bench.uninstall_entry(probe)["values"]
+        values = programs.uninstall_entry(probe)["values"]
         expected = dict(want, UninstallString=("REG_SZ", '"%s\\%s"' % (user.install_dir_win, uninstaller)))
         check(values == expected, "%s wrote the uninstall entry: %r" % (label, values))
         (uninstall_ours if install is install_ours else uninstall_nsis)(user, 0)
-        check(not bench.uninstall_entry(probe)["exists"], "the uninstaller of %s removed the entry" % label)
+        check(not programs.uninstall_entry(probe)["exists"], "the uninstaller of %s removed the entry" % label)
 
 
 REPEATS = 3  # rounds that may be run again after a run went wrong, before the bench gives up
@@ -272,7 +273,7 @@ REPEATS = 3  # rounds that may be run again after a run went wrong, before the b
 
 def one_round(user, n):
     got = {
-        "launcher": to_chrome(bench.LAUNCHER_EXE, "launcher", n),
+        "launcher": to_chrome(programs.LAUNCHER_EXE, "launcher", n),
         "floor": to_chrome(FLOOR_EXE, "floor", n),
         "setup": install_ours(user, n),
     }
@@ -577,16 +578,16 @@ def document(runs, sizes, load, dropped):
 
 def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    sizes = {"launcher": size(bench.LAUNCHER_EXE), "uninstaller": size(bench.UNINSTALLER_EXE), "icon": size(ICON),
-             "setup": size(bench.SETUP_EXE), "nsisLzma": size(NSIS_LZMA), "nsisStore": size(NSIS_STORE),
+    sizes = {"launcher": size(programs.LAUNCHER_EXE), "uninstaller": size(programs.UNINSTALLER_EXE), "icon": size(ICON),
+             "setup": size(programs.SETUP_EXE), "nsisLzma": size(NSIS_LZMA), "nsisStore": size(NSIS_STORE),
              "floor": size(FLOOR_EXE)}
-    for old in (bench.CASES, bench.SHOTS):
+    for old in (CASES, programs.SHOTS):
         shutil.rmtree(old, ignore_errors=True)
-    bench.up()
+    wine_session.up()
     try:
         user = User()
         user.own_folders()
-        bench.reg(["add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "winemenubuilder.exe", "/t", "REG_SZ",
+        wine_session.reg(["add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "winemenubuilder.exe", "/t", "REG_SZ",
                    "/d", "", "/f"])
         user.clean()
         check_entries(user)
@@ -594,7 +595,7 @@ def main():
         runs, dropped = rounds(user)
         load = (before, loadavg())
     finally:
-        bench.down()
+        wine_session.down()
     with open(os.path.join(OUT, "runs.json"), "w") as f:
         json.dump({"sizes": sizes, "runs": runs, "dropped": dropped}, f, indent=1)
     os.makedirs(os.path.dirname(DOC), exist_ok=True)
