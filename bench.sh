@@ -14,7 +14,7 @@ out=build/bench
 export VARNO_E2E_WORK="$PWD/$out/e2e"
 mkdir -p "$out"
 # Whatever happens, no Xvfb or wineserver of the bench's is left running.
-trap 'python3 tests/e2e/bench.py down' EXIT
+trap 'python3 tests/e2e/wine_session.py down' EXIT
 
 # The floor: a program that does nothing but start the chrome.exe double.
 x86_64-w64-mingw32-g++ -Os -nostdlib -nostartfiles -Wl,-e,floorEntry -Wl,--subsystem,windows \

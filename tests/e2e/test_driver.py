@@ -7,17 +7,18 @@ in its box-showing mode.
 
 import unittest
 
-import bench
-from bench import BenchTest, Case
+import oracle
+import programs
+from testcase import Case, WineTest
 
 TEXT = "Instalação concluída!\\n\\nLinha \U0001F600 ã"  # \n is the driver's own escape for LF
 SHOWN = "Instalação concluída!\n\nLinha \U0001F600 ã"
 
 
-class DriverTest(BenchTest):
+class DriverTest(WineTest):
     def show(self, case, style, answers):
-        return case.run(bench.DRIVER_EXE, answers=answers,
-                        args=["--show-box", style, "Varno Tavik Varere", TEXT])
+        return case.run(programs.DRIVER_EXE, answers=answers,
+                        args=["--show-box", style, oracle.CAPTION, TEXT])
 
     def test_tells_the_four_icons_apart(self):
         case = Case("driver-icons")
@@ -48,7 +49,7 @@ class DriverTest(BenchTest):
     def test_timeout_ends_a_stuck_program(self):
         # An unanswered hold longer than the run's bound: the driver kills the job and says so.
         case = Case("driver-timeout")
-        r = case.run(bench.DRIVER_EXE, answers=["hold:60000:ok"], timeout_ms=4000,
+        r = case.run(programs.DRIVER_EXE, answers=["hold:60000:ok"], timeout_ms=4000,
                      args=["--show-box", "0x40", "c", "t"])
         self.assertTrue(r.timed_out, r)
 

@@ -9,17 +9,18 @@ import os
 import shutil
 import unittest
 
-import bench
-from bench import BenchTest, Case
-from test_launcher import FAILED, MISSING
-from test_setup import COMPLETED, CARRIED
-from test_shortcuts import WARNING
-from test_uninstaller import CONFIRM, FAREWELL, tree
+import oracle
+import programs
+from oracle import describe
+from testcase import Case, WineTest, tree
+from wine_session import PREFIX, winpath
 
-LNK = "Varno Tavik Varere.lnk"
-PRODUCT_TEXTS = {COMPLETED, WARNING, MISSING, CONFIRM, FAREWELL}
-DRIVE_C = os.path.join(bench.PREFIX, "drive_c")
-UNC_ROOT = os.path.join(bench.PREFIX, "dosdevices", "unc", "varno")
+PRODUCT_TEXTS = {oracle.COMPLETED, oracle.SHORTCUT_WARNING, oracle.CHROME_MISSING, oracle.CONFIRM, oracle.FAREWELL}
+# The failures these values may bring: a folder not made, a file not written or opened, Chrome not started.
+FAILURE_OPENINGS = tuple(oracle.opening(t) for t in (oracle.MKDIR_FAILED, oracle.INSTALL_FAILED,
+                                                      oracle.CHDIR_FAILED, oracle.EXEC_FAILED))
+DRIVE_C = os.path.join(PREFIX, "drive_c")
+UNC_ROOT = os.path.join(PREFIX, "dosdevices", "unc", "varno")
 
 # Folder names that are valid on Windows: the value is the case's own folder with this name.
 NAMES = [
@@ -50,8 +51,7 @@ LABELS = [n for n, _ in NAMES] + [n for n, _ in FORMS] + ["unc", "share-root", "
 
 
 def allowed(text):
-    return (text in PRODUCT_TEXTS or text.startswith("mkdir ") or text.startswith("Falha ao instalar: ")
-            or text.startswith(FAILED + "chdir ") or text.startswith(FAILED + "fork/exec "))
+    return text in PRODUCT_TEXTS or text.startswith(FAILURE_OPENINGS)
 
 
 class Where:
@@ -62,9 +62,9 @@ class Where:
         self.folder = folder
 
 
-class HostileTest(BenchTest):
+class HostileTest(WineTest):
     def setUp(self):
-        bench.drop_uninstall_entry()
+        programs.drop_uninstall_entry()
         self.cleanups = []
 
     def tearDown(self):
@@ -80,10 +80,10 @@ class HostileTest(BenchTest):
         forms = dict(FORMS)
         if label in names:
             folder = os.path.join(case.root, var.lower() + "-" + label, names[label])
-            return Where(bench.winpath(folder), folder)
+            return Where(winpath(folder), folder)
         if label in forms:
             plain = os.path.join(case.root, var.lower() + "-plain")
-            return Where(forms[label](bench.winpath(plain)), plain)
+            return Where(forms[label](winpath(plain)), plain)
         if label in ("unc", "share-root"):
             # \\server\share, which Wine maps through the prefix's dosdevices\unc folder; the
             # share itself is the value for "share-root", a folder inside it for "unc".
@@ -108,30 +108,35 @@ class HostileTest(BenchTest):
         if label == "long":
             # Long enough that the install folder passes 260 characters.
             deep = os.path.join(case.root, var.lower() + "-long", *(["d" * 50] * 4))
-            return Where(bench.winpath(deep), deep)
+            return Where(winpath(deep), deep)
         assert label == "double-quote"
         # A double quote cannot stand in a Windows name: the value names no folder at all.
-        return Where(bench.winpath(os.path.join(case.root, 'a"b')), None)
+        return Where(winpath(os.path.join(case.root, 'a"b')), None)
 
     def assertProductBoxes(self, result):
         self.assertFalse(result.timed_out, result)
         self.assertEqual(result.exit_code, 0, result)
         for b in result.boxes:
             self.assertTrue(allowed(b["text"]), b["text"])
-            self.assertEqual(b["caption"], "Varno Tavik Varere")
+            self.assertEqual(b["caption"], oracle.CAPTION)
 
     def kept_folders(self, case, var, where):
         """The folders the setup may make and the uninstaller keeps, where this run's variables put
         them: Programs in LOCALAPPDATA and the Start-menu folder with its parents in APPDATA."""
-        local = where.folder if var == "LOCALAPPDATA" else case.local
-        roaming = where.folder if var == "APPDATA" else case.roaming
+        at = self.located(case, var, where)
         out = set()
-        if local:
-            out.add(os.path.join(local, "Programs"))
-        if roaming:
-            for n in range(1, 5):
-                out.add(os.path.join(roaming, *["Microsoft", "Windows", "Start Menu", "Programs"][:n]))
+        if at.local:
+            out.add(at.programs_dir)
+        if at.roaming:
+            out.update(at.start_menu_folders)
         return out
+
+    def located(self, case, var, where):
+        """The case's Locations with var's folder where this run's value puts it."""
+        roots = {"LOCALAPPDATA": case.local, "APPDATA": case.roaming, "USERPROFILE": case.profile}
+        if var in roots:
+            roots[var] = where.folder
+        return oracle.Locations(roots["LOCALAPPDATA"], roots["APPDATA"], roots["USERPROFILE"])
 
     def life(self, case, var, where):
         """Installs (the setup starts the launcher), then uninstalls; returns both results."""
@@ -143,26 +148,26 @@ class HostileTest(BenchTest):
         env = {var: where.value}
         watched = [case.root] + ([where.folder] if where.folder and not where.folder.startswith(case.root) else [])
         before = {w: tree(w) for w in watched}
-        setup = case.run(bench.SETUP_EXE, answers=["ok"] * 4, env=env)
+        setup = case.run(programs.SETUP_EXE, answers=["ok"] * 4, env=env)
         self.assertProductBoxes(setup)
-        local = where.folder if var == "LOCALAPPDATA" else case.local
+        at = self.located(case, var, where)
         if where.folder or var != "LOCALAPPDATA":
-            install = os.path.join(local, "Programs", "Varno Tavik Razazo")
-            self.assertEqual(sorted(os.listdir(install)), sorted(CARRIED), "files where the locations say")
-            self.assertEqual(setup.boxes[-1]["text"], COMPLETED)
+            self.assertEqual(sorted(os.listdir(at.install_dir)), sorted(oracle.CARRIED),
+                             "files where the locations say")
+            self.assertEqual(setup.boxes[-1]["text"], oracle.COMPLETED)
         else:
             self.assertEqual(len(setup.boxes), 1)
-            self.assertTrue(setup.boxes[0]["text"].startswith("mkdir "), setup.boxes[0]["text"])
+            self.assertTrue(setup.boxes[0]["text"].startswith(oracle.opening(oracle.MKDIR_FAILED)),
+                            setup.boxes[0]["text"])
         if var == "USERPROFILE" and where.folder:
-            self.assertTrue(os.path.isfile(os.path.join(where.folder, "Desktop", LNK)))
+            self.assertTrue(os.path.isfile(at.desktop_lnk))
         if var == "APPDATA" and where.folder:
-            self.assertTrue(os.path.isfile(os.path.join(
-                where.folder, "Microsoft", "Windows", "Start Menu", "Programs", LNK)))
+            self.assertTrue(os.path.isfile(at.start_menu_lnk))
 
-        uninstall = case.run(os.path.join(case.install_dir, "Uninstall.exe") if var != "LOCALAPPDATA"
-                             else bench.UNINSTALLER_EXE, answers=["yes", "ok"], env=env)
+        uninstall = case.run(case.uninstaller if var != "LOCALAPPDATA" else programs.UNINSTALLER_EXE,
+                             answers=["yes", "ok"], env=env)
         self.assertProductBoxes(uninstall)
-        self.assertEqual([b["text"] for b in uninstall.boxes], [CONFIRM, FAREWELL])
+        self.assertEqual([b["text"] for b in uninstall.boxes], [oracle.CONFIRM, oracle.FAREWELL])
         # Nothing made or removed anywhere but the folders the setup may make and keep.
         kept = self.kept_folders(case, var, where)
         for w in watched:
@@ -170,7 +175,7 @@ class HostileTest(BenchTest):
             self.assertEqual(before[w] - after, set(), "removed what was not the product's")
             may = {os.path.relpath(k, w) for k in kept if k.startswith(w + os.sep)}
             self.assertEqual(after - before[w] - may, set(), "left behind or made elsewhere")
-        self.assertFalse(bench.uninstall_entry(case)["exists"])
+        self.assertFalse(programs.uninstall_entry(case)["exists"])
 
     def test_user_folders(self):
         # LOCALAPPDATA feeds every program and script; the other two only a shortcut and its
@@ -179,7 +184,7 @@ class HostileTest(BenchTest):
         for var, labels in (("LOCALAPPDATA", LABELS), ("APPDATA", few), ("USERPROFILE", few)):
             for label in labels:
                 with self.subTest(var=var, value=label):
-                    bench.drop_uninstall_entry()
+                    programs.drop_uninstall_entry()
                     case = Case("hostile-%s-%s" % (var.lower(), label))
                     self.life(case, var, self.place(case, var, label))
 
@@ -189,23 +194,24 @@ class HostileTest(BenchTest):
                 case = Case("hostile-pf-" + label)
                 where = self.place(case, "PROGRAMFILES", label)
                 chrome = case.put_chrome(where.folder) if where.folder else None
-                r = case.run(bench.LAUNCHER_EXE, answers=["ok"], env={"PROGRAMFILES": where.value})
+                r = case.run(programs.LAUNCHER_EXE, answers=["ok"], env={"PROGRAMFILES": where.value})
                 self.assertProductBoxes(r)
                 if chrome is None:
-                    self.assertEqual([b["text"] for b in r.boxes], [MISSING])
+                    self.assertEqual([b["text"] for b in r.boxes], [oracle.CHROME_MISSING])
                     continue
                 if label == "long":
                     # Chrome's folder is too long to be its current folder: told, not crashed.
-                    folder = bench.winpath(os.path.dirname(chrome))
+                    folder = winpath(os.path.dirname(chrome))
                     self.assertEqual([b["text"] for b in r.boxes],
-                                     [FAILED + "chdir %s: %s" % (folder, bench.describe(206))])
+                                     [oracle.CHDIR_FAILED % (folder, describe(206))])
                     self.assertEqual(case.records("chrome"), [])
                     continue
                 self.assertEqual(r.boxes, [], r)
                 rec = case.records("chrome")
                 self.assertEqual(len(rec), 1)
                 self.assertEqual(len(rec[0]["argv"]), 8)
-                self.assertTrue(rec[0]["argv"][0].lower().endswith("\\google\\chrome\\application\\chrome.exe"))
+                self.assertTrue(rec[0]["argv"][0].lower().endswith(
+                    "\\" + "\\".join(oracle.CHROME_FOLDER + (oracle.CHROME,)).lower()))
 
 
 if __name__ == "__main__":

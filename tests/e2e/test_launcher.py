@@ -1,29 +1,18 @@
 """The launcher: finds Chrome and opens the counter panel in it."""
 
 import os
-import shutil
 import unittest
 
-import bench
-from bench import BenchTest, Case
-
-MISSING = ("O Google Chrome não foi encontrado neste computador.\n\n"
-           "Instale o Google Chrome e abra novamente o Varno Tavik Varere.")
-FAILED = "Não foi possível abrir o Google Chrome.\n\n"
-FLAGS = ["--start-maximized", None, "--no-first-run", "--no-default-browser-check",
-         "--disable-session-crashed-bubble", "--disable-infobars"]
+import oracle
+import programs
+from oracle import describe
+from testcase import Case, WineTest
+from wine_session import winpath
 
 
-def chrome_args(profile):
-    """The seven arguments after argument 0, with the panel address left open."""
-    flags = list(FLAGS)
-    flags[1] = "--user-data-dir=" + profile
-    return flags
-
-
-class LauncherTest(BenchTest):
+class LauncherTest(WineTest):
     def launch(self, case, **kw):
-        return case.run(bench.LAUNCHER_EXE, **kw)
+        return case.run(programs.LAUNCHER_EXE, **kw)
 
     def assertStartedChrome(self, case, result, chrome_path, profile):
         self.assertEqual(result.exit_code, 0, result)
@@ -32,11 +21,11 @@ class LauncherTest(BenchTest):
         self.assertEqual(len(records), 1, records)
         rec = records[0]
         argv = rec["argv"]
-        self.assertEqual(argv[0], bench.winpath(chrome_path))
+        self.assertEqual(argv[0], winpath(chrome_path))
         self.assertEqual(len(argv), 8, argv)
-        self.assertRegex(argv[1], r"^--app=https://[A-Za-z0-9.-]+/razazo\?desktop=1$")
-        self.assertEqual(argv[2:], chrome_args(profile))
-        self.assertEqual(rec["cwd"].rstrip("\\"), bench.winpath(os.path.dirname(chrome_path)))
+        self.assertRegex(argv[1], oracle.PANEL_ARG)
+        self.assertEqual(argv[2:], oracle.chrome_args(profile))
+        self.assertEqual(rec["cwd"].rstrip("\\"), winpath(os.path.dirname(chrome_path)))
         self.assertNullStdio(rec)
         return rec
 
@@ -44,12 +33,11 @@ class LauncherTest(BenchTest):
         case = Case("launcher-pf")
         chrome = case.put_chrome()
         r = self.launch(case)
-        profile = os.path.join(case.local, "Varno Tavik Razazo", "ChromeProfile")
-        rec = self.assertStartedChrome(case, r, chrome, bench.winpath(profile))
-        self.assertTrue(os.path.isdir(profile))
+        rec = self.assertStartedChrome(case, r, chrome, case.windows.chrome_profile)
+        self.assertTrue(os.path.isdir(case.chrome_profile))
         # The profile path holds blanks and still arrived as one argument, quoted whole.
-        self.assertIn('"--user-data-dir=%s"' % bench.winpath(profile), rec["commandLine"])
-        self.assertTrue(rec["commandLine"].startswith('"%s"' % bench.winpath(chrome)))
+        self.assertIn('"--user-data-dir=%s"' % case.windows.chrome_profile, rec["commandLine"])
+        self.assertTrue(rec["commandLine"].startswith('"%s"' % winpath(chrome)))
 
     def test_order_of_preference(self):
         table = [
@@ -65,30 +53,26 @@ class LauncherTest(BenchTest):
                 paths = {}
                 for place in places:
                     if place == "bin":
-                        os.makedirs(case.bin, exist_ok=True)
-                        paths[place] = os.path.join(case.bin, "chrome.exe")
-                        shutil.copyfile(bench.CHROME_DOUBLE, paths[place])
+                        paths[place] = case.put_double("chrome")
                     else:
                         paths[place] = case.put_chrome(getattr(case, place))
                 r = self.launch(case)
-                profile = bench.winpath(os.path.join(case.local, "Varno Tavik Razazo", "ChromeProfile"))
-                self.assertStartedChrome(case, r, paths[winner], profile)
+                self.assertStartedChrome(case, r, paths[winner], case.windows.chrome_profile)
 
     def test_no_chrome(self):
         case = Case("launcher-missing")
         r = self.launch(case, answers=["ok"])
         self.assertEqual(r.exit_code, 0)
         self.assertEqual(len(r.boxes), 1, r)
-        self.assertBox(r.boxes[0], MISSING, "warning")
+        self.assertBox(r.boxes[0], oracle.CHROME_MISSING, "warning")
         self.assertEqual(len(r.processes), 1, "nothing started")
         self.assertEqual(os.listdir(case.local), [], "no data folder made")
         self.assertEqual(os.listdir(case.cwd), [])
 
     def test_invalid_chrome(self):
         case = Case("launcher-invalid")
-        folder = os.path.join(case.pf, "Google", "Chrome", "Application")
-        os.makedirs(folder)
-        chrome = os.path.join(folder, "chrome.exe")
+        chrome = oracle.chrome_under(case.pf)
+        os.makedirs(os.path.dirname(chrome))
         with open(chrome, "w") as f:
             f.write("not a program")
         r = self.launch(case, answers=["ok"])
@@ -96,31 +80,29 @@ class LauncherTest(BenchTest):
         self.assertEqual(len(r.boxes), 1, r)
         box = r.boxes[0]
         self.assertEqual(box["icon"], "error")
-        prefix = FAILED + "fork/exec " + bench.winpath(chrome) + ": "
+        prefix = oracle.opening(oracle.EXEC_FAILED) + winpath(chrome) + ": "
         self.assertTrue(box["text"].startswith(prefix), box["text"])
-        self.assertEqual(box["text"], prefix + bench.describe(193))
+        self.assertEqual(box["text"], oracle.EXEC_FAILED % (winpath(chrome), describe(193)))
 
     def test_folder_named_chrome_exe_is_passed_over(self):
         case = Case("launcher-folder")
-        os.makedirs(os.path.join(case.pf, "Google", "Chrome", "Application", "chrome.exe"))
+        os.makedirs(oracle.chrome_under(case.pf))
         chrome = case.put_chrome(case.pf86)
         r = self.launch(case)
-        self.assertStartedChrome(case, r, chrome,
-                                 bench.winpath(os.path.join(case.local, "Varno Tavik Razazo", "ChromeProfile")))
+        self.assertStartedChrome(case, r, chrome, case.windows.chrome_profile)
 
     def test_own_arguments_are_ignored(self):
         case = Case("launcher-args")
         chrome = case.put_chrome()
         r = self.launch(case, args=["--app=https://elsewhere.invalid/", "x y"])
-        self.assertStartedChrome(case, r, chrome,
-                                 bench.winpath(os.path.join(case.local, "Varno Tavik Razazo", "ChromeProfile")))
+        self.assertStartedChrome(case, r, chrome, case.windows.chrome_profile)
 
     def test_data_folder_states(self):
         for label in ("data-exists", "file-in-place"):
             with self.subTest(label):
                 case = Case("launcher-" + label)
                 chrome = case.put_chrome()
-                data = os.path.join(case.local, "Varno Tavik Razazo")
+                data = case.data_dir
                 if label == "data-exists":
                     os.makedirs(data)
                     with open(os.path.join(data, "keep.txt"), "w") as f:
@@ -129,9 +111,9 @@ class LauncherTest(BenchTest):
                     with open(data, "w") as f:
                         f.write("a file")
                 r = self.launch(case)
-                self.assertStartedChrome(case, r, chrome, bench.winpath(os.path.join(data, "ChromeProfile")))
+                self.assertStartedChrome(case, r, chrome, case.windows.chrome_profile)
                 if label == "data-exists":
-                    self.assertEqual(sorted(os.listdir(data)), ["ChromeProfile", "keep.txt"])
+                    self.assertEqual(sorted(os.listdir(data)), [oracle.CHROME_PROFILE, "keep.txt"])
                 else:
                     with open(data) as f:
                         self.assertEqual(f.read(), "a file")
@@ -140,8 +122,8 @@ class LauncherTest(BenchTest):
         case = Case("launcher-relative")
         chrome = case.put_chrome()
         r = self.launch(case, env={"LOCALAPPDATA": "rel"})
-        profile = os.path.join(case.cwd, "rel", "Varno Tavik Razazo", "ChromeProfile")
-        self.assertStartedChrome(case, r, chrome, bench.winpath(profile))
+        profile = oracle.Locations(os.path.join(case.cwd, "rel")).chrome_profile
+        self.assertStartedChrome(case, r, chrome, winpath(profile))
         self.assertTrue(os.path.isdir(profile), "made where Chrome will look for it")
 
     def test_chrome_goes_on_after_the_launcher(self):
@@ -150,7 +132,7 @@ class LauncherTest(BenchTest):
         r = self.launch(case, env={"VARNO_CHROME_STAY": "3000"})
         exits = {e["pid"]: e["t"] for e in r.events if e["kind"] == "exit"}
         main = [p for p in r.processes if p.get("main")][0]["pid"]
-        chrome = r.started("chrome.exe")[0]["pid"]
+        chrome = r.started(oracle.CHROME)[0]["pid"]
         self.assertGreater(exits[chrome] - exits[main], 2000, "the launcher ended at once")
 
 

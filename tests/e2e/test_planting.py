@@ -12,13 +12,12 @@ import os
 import shutil
 import unittest
 
-import bench
-import test_launcher
-import test_setup
-import test_uninstaller
-from bench import BenchTest, Case
+import oracle
+import programs
+from testcase import Case, WineTest
+from wine_session import DLL_OVERRIDES, winpath
 
-PLANT_NATIVE = {"WINEDLLOVERRIDES": bench.DLL_OVERRIDES + ";uxtheme=n,b"}
+PLANT_NATIVE = {"WINEDLLOVERRIDES": DLL_OVERRIDES + ";uxtheme=n,b"}
 
 
 def plant(case, program, name):
@@ -27,7 +26,7 @@ def plant(case, program, name):
     os.makedirs(folder)
     exe = os.path.join(folder, name)
     shutil.copyfile(program, exe)
-    shutil.copyfile(bench.PLANTED_DLL, os.path.join(folder, "uxtheme.dll"))
+    shutil.copyfile(programs.PLANTED_DLL, os.path.join(folder, "uxtheme.dll"))
     return folder, exe
 
 
@@ -41,23 +40,23 @@ def markers(folder):
     return out
 
 
-class PlantingTest(BenchTest):
+class PlantingTest(WineTest):
     def test_the_control_loads_it(self):
         # The override works on this Wine: a program that loads user32.dll the plain way and
         # shows a box gets the planted uxtheme.dll.
         case = Case("planting-control")
-        folder, exe = plant(case, bench.NAIVE_EXE, "naive.exe")
+        folder, exe = plant(case, programs.NAIVE_EXE, "naive.exe")
         r = case.run(exe, answers=["ok"], unix_env=PLANT_NATIVE)
         self.assertEqual(len(r.boxes), 1, r)
         self.assertEqual(r.boxes[0]["text"], "naive")
-        self.assertEqual(list(markers(folder).values()), [bench.winpath(exe)])
+        self.assertEqual(list(markers(folder).values()), [winpath(exe)])
 
     def test_the_programs_never_load_it(self):
         table = [
             # label, program, its name, answers, first box's text
-            ("setup", bench.SETUP_EXE, "setup.exe", ["ok"], test_setup.COMPLETED),
-            ("launcher", bench.LAUNCHER_EXE, "Varno Tavik Razazo.exe", ["ok"], test_launcher.MISSING),
-            ("uninstaller", bench.UNINSTALLER_EXE, "Uninstall.exe", ["no"], test_uninstaller.CONFIRM),
+            ("setup", programs.SETUP_EXE, "setup.exe", ["ok"], oracle.COMPLETED),
+            ("launcher", programs.LAUNCHER_EXE, oracle.LAUNCHER, ["ok"], oracle.CHROME_MISSING),
+            ("uninstaller", programs.UNINSTALLER_EXE, oracle.UNINSTALLER, ["no"], oracle.CONFIRM),
         ]
         for label, program, name, answers, text in table:
             with self.subTest(label):

@@ -6,25 +6,19 @@ import os
 import sys
 import unittest
 
-import bench
-from bench import BenchTest, Case
-from test_setup import COMPLETED
-from test_uninstaller import CONFIRM, FAREWELL, LNK
+import oracle
+import programs
+from oracle import COMPLETED, CONFIRM, FAREWELL
+from testcase import Case, WineTest, read
+from wine_session import SOURCE
 
-sys.path.insert(0, os.path.join(bench.SOURCE, "tests", "sign"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "sign"))
 import signing  # noqa: E402
 
-ICON = os.path.join(bench.SOURCE, "setup", "payload", "varno-tavik.ico")
 
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-class SignedSetupTest(BenchTest):
+class SignedSetupTest(WineTest):
     def setUp(self):
-        bench.drop_uninstall_entry()
+        programs.drop_uninstall_entry()
         self.cert = signing.Certificate.existing(signing.CERTIFICATE)
         self.images = signing.signed_images()
 
@@ -38,8 +32,8 @@ class SignedSetupTest(BenchTest):
         self.assertBox(r.boxes[0], COMPLETED, "information")
 
         self.assertEqual(sorted(os.listdir(case.install_dir)),
-                         sorted([signing.LAUNCHER, signing.UNINSTALLER, "varno-tavik.ico"]))
-        self.assertEqual(read(os.path.join(case.install_dir, "varno-tavik.ico")), read(ICON))
+                         sorted([signing.LAUNCHER, signing.UNINSTALLER, oracle.ICON]))
+        self.assertEqual(read(case.icon), read(programs.ICON_FILE))
         for name in (signing.LAUNCHER, signing.UNINSTALLER):
             with self.subTest(name):
                 installed = os.path.join(case.install_dir, name)
@@ -49,27 +43,25 @@ class SignedSetupTest(BenchTest):
 
         # The children of a normal install: the two shortcuts through PowerShell, then the launcher,
         # once the box is closed, and Chrome on the panel from it.
-        self.assertEqual(len(r.started("powershell.exe")), 2, r)
-        start_menu = os.path.join(case.roaming, "Microsoft", "Windows", "Start Menu", "Programs")
-        for link in (os.path.join(case.profile, "Desktop", LNK), os.path.join(start_menu, LNK)):
+        self.assertEqual(len(r.started(oracle.POWERSHELL)), 2, r)
+        for link in case.links:
             self.assertTrue(os.path.isfile(link), link)
         launched = r.started(signing.LAUNCHER)
         self.assertEqual(len(launched), 1, r)
         self.assertGreaterEqual(launched[0]["t"], r.boxes[0]["answeredT"])
         chrome = case.records("chrome")
         self.assertEqual(len(chrome), 1)
-        self.assertTrue(chrome[0]["argv"][1].startswith("--app=https://"), chrome[0]["argv"])
-        self.assertTrue(bench.uninstall_entry(case)["exists"])
+        self.assertTrue(chrome[0]["argv"][1].startswith(oracle.PANEL_OPENING), chrome[0]["argv"])
+        self.assertTrue(programs.uninstall_entry(case)["exists"])
 
         u = case.run(os.path.join(case.install_dir, signing.UNINSTALLER), answers=["yes", "ok"])
         self.assertEqual(u.exit_code, 0, u)
         self.assertFalse(u.timed_out)
         self.assertEqual([(b["text"], b["icon"]) for b in u.boxes], [(CONFIRM, "question"), (FAREWELL, "information")])
-        self.assertEqual(len(u.started("powershell.exe")), 1, u)
-        for path in (case.install_dir, os.path.join(case.local, "Varno Tavik Razazo"),
-                     os.path.join(case.profile, "Desktop", LNK), os.path.join(start_menu, LNK)):
+        self.assertEqual(len(u.started(oracle.POWERSHELL)), 1, u)
+        for path in [case.install_dir, case.data_dir] + case.links:
             self.assertFalse(os.path.exists(path), path)
-        self.assertFalse(bench.uninstall_entry(case)["exists"])
+        self.assertFalse(programs.uninstall_entry(case)["exists"])
 
 
 if __name__ == "__main__":

@@ -4,83 +4,65 @@ import os
 import shutil
 import unittest
 
-import bench
-from bench import BenchTest, Case
-
-CONFIRM = "Deseja remover o Varno Tavik Varere deste computador?"
-FAREWELL = "Aplicativo removido. Obrigado por usar o Varno Tavik."
-ARGS = ["-NoProfile", "-NonInteractive", "-WindowStyle", "Hidden", "-Command"]
-LNK = "Varno Tavik Varere.lnk"
+import oracle
+import programs
+from oracle import CONFIRM, FAREWELL
+from testcase import Case, WineTest, tree
 
 
-def tree(root):
-    """Every file and folder under root, except what the bench itself writes there."""
-    out = set()
-    for dirpath, dirs, files in os.walk(root):
-        rel = os.path.relpath(dirpath, root)
-        if rel.split(os.sep)[0] in ("records",):
-            continue
-        for name in dirs + files:
-            path = os.path.normpath(os.path.join(rel, name))
-            if not (path.startswith("result-") or path.startswith("tool-") or path.startswith("spawn-")
-                    or path == "records"):
-                out.add(path)
-    return out
+def users_own(case):
+    """The user's own files where the product's lie: on the desktop, in the Start menu, beside the install
+    folder and beside the data folder."""
+    return (os.path.join(case.desktop, "mine.txt"), os.path.join(case.start_menu, "Other.lnk"),
+            os.path.join(case.programs_dir, "Other App", "app.exe"), os.path.join(case.local, "Other Data", "keep.txt"))
 
 
-class UninstallerTest(BenchTest):
+class UninstallerTest(WineTest):
     def setUp(self):
-        bench.drop_uninstall_entry()
+        programs.drop_uninstall_entry()
 
     def installed(self, name, **folders):
         """A case with the product installed and launched once, and the user's own things beside it."""
         case = Case(name, **folders)
         case.put_chrome()
-        r = case.run(bench.SETUP_EXE, answers=["ok"])
+        r = case.run(programs.SETUP_EXE, answers=["ok"])
         self.assertEqual(len(r.boxes), 1, r)
-        self.start_menu = os.path.join(case.roaming, "Microsoft", "Windows", "Start Menu", "Programs")
-        self.data_dir = os.path.join(case.local, "Varno Tavik Razazo")
-        self.assertTrue(os.path.isdir(os.path.join(self.data_dir, "ChromeProfile")), "the launcher ran")
-        for path in (os.path.join(case.profile, "Desktop", "mine.txt"), os.path.join(self.start_menu, "Other.lnk"),
-                     os.path.join(case.local, "Programs", "Other App", "app.exe"),
-                     os.path.join(case.local, "Other Data", "keep.txt")):
+        self.assertTrue(os.path.isdir(case.chrome_profile), "the launcher ran")
+        for path in users_own(case):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write("the user's")
-        self.assertTrue(bench.uninstall_entry(case)["exists"])
+        self.assertTrue(programs.uninstall_entry(case)["exists"])
         return case
 
     def uninstall(self, case, answers=("yes", "ok"), program=None, **kw):
-        return case.run(program or os.path.join(case.install_dir, "Uninstall.exe"), answers=list(answers), **kw)
+        return case.run(program or case.uninstaller, answers=list(answers), **kw)
 
     def assertAllRemoved(self, case):
         self.assertFalse(os.path.exists(case.install_dir), os.listdir(case.install_dir)
                          if os.path.exists(case.install_dir) else "")
-        self.assertFalse(os.path.exists(self.data_dir))
-        self.assertFalse(os.path.exists(os.path.join(case.profile, "Desktop", LNK)))
-        self.assertFalse(os.path.exists(os.path.join(self.start_menu, LNK)))
-        self.assertFalse(bench.uninstall_entry(case)["exists"])
+        self.assertFalse(os.path.exists(case.data_dir))
+        self.assertFalse(os.path.exists(case.desktop_lnk))
+        self.assertFalse(os.path.exists(case.start_menu_lnk))
+        self.assertFalse(programs.uninstall_entry(case)["exists"])
         # What stays: the folders the setup may have made, and the user's own things.
-        self.assertTrue(os.path.isdir(os.path.join(case.local, "Programs")))
-        self.assertTrue(os.path.isdir(self.start_menu))
-        for path in (os.path.join(case.profile, "Desktop", "mine.txt"), os.path.join(self.start_menu, "Other.lnk"),
-                     os.path.join(case.local, "Programs", "Other App", "app.exe"),
-                     os.path.join(case.local, "Other Data", "keep.txt")):
+        self.assertTrue(os.path.isdir(case.programs_dir))
+        self.assertTrue(os.path.isdir(case.start_menu))
+        for path in users_own(case):
             self.assertTrue(os.path.isfile(path), path)
 
     def assertRemovalRun(self, case, r):
         """PowerShell started once, after the farewell was closed, in LOCALAPPDATA, with the exact script."""
         runs = case.records("powershell")
-        removal = [x for x in runs if x["argv"][1:5] == ARGS[:4]]
+        removal = [x for x in runs if x["argv"][1:5] == oracle.REMOVAL_ARGS[:4]]
         self.assertEqual(len(removal), 1, runs)
-        script = bench.fill(bench.REMOVAL_SCRIPT, bench.ps_esc(bench.winpath(case.install_dir)),
-                            bench.ps_esc(bench.winpath(self.data_dir)))
-        self.assertEqual(removal[0]["argv"], ["powershell.exe"] + ARGS + [script])
+        self.assertEqual(removal[0]["argv"], [oracle.POWERSHELL] + oracle.REMOVAL_ARGS
+                         + [oracle.removal_script(case.windows)])
         # A console without a window: nothing shows, and nothing can be closed to cut the removal short.
         self.assertEqual(self.console(removal[0]), "windowless", removal[0]["console"])
-        self.assertEqual(removal[0]["cwd"].rstrip("\\"), bench.winpath(case.local))
+        self.assertEqual(removal[0]["cwd"].rstrip("\\"), case.windows.local)
         self.assertNullStdio(removal[0])
-        started = r.started("powershell.exe")
+        started = r.started(oracle.POWERSHELL)
         self.assertEqual(len(started), 1)
         self.assertGreaterEqual(started[0]["t"], r.boxes[1]["answeredT"])
 
@@ -106,8 +88,8 @@ class UninstallerTest(BenchTest):
         r = self.uninstall(case, env={"VARNO_SLOW_EXIT": "0"})
         self.assertEqual([b["text"] for b in r.boxes], [CONFIRM, FAREWELL])
         regs = case.records("slow")
-        self.assertEqual([x["argv"] for x in regs], [["reg.exe", "delete", bench.UNINSTALL_KEY, "/f"]])
-        self.assertEqual(regs[0]["commandLine"], "reg.exe delete %s /f" % bench.UNINSTALL_KEY)
+        self.assertEqual([x["argv"] for x in regs], [oracle.REG_DELETE])
+        self.assertEqual(regs[0]["commandLine"], "reg.exe delete %s /f" % oracle.UNINSTALL_KEY)
         self.assertNullStdio(regs[0])
         self.assertRemovalRun(case, r)
 
@@ -122,11 +104,11 @@ class UninstallerTest(BenchTest):
                     self.assertEqual([b["text"] for b in r.boxes], [CONFIRM])
                     self.assertEqual(len(r.processes), 1, "nothing started")
                 else:
-                    r = bench.spawn(case, os.path.join(case.install_dir, "Uninstall.exe"), {"DISPLAY": None})
+                    r = programs.spawn(case, case.uninstaller, {"DISPLAY": None})
                     self.assertEqual(r["exitCode"], 0)
-                    self.assertEqual(bench.started(r), [], "nothing started: %r" % r)
+                    self.assertEqual(programs.started(r), [], "nothing started: %r" % r)
                 self.assertEqual(tree(case.root), before)
-                self.assertTrue(bench.uninstall_entry(case)["exists"])
+                self.assertTrue(programs.uninstall_entry(case)["exists"])
 
     def test_locations_with_quotes_and_script_characters(self):
         table = [
@@ -137,7 +119,7 @@ class UninstallerTest(BenchTest):
         ]
         for label, name in table:
             with self.subTest(label):
-                bench.drop_uninstall_entry()
+                programs.drop_uninstall_entry()
                 case = self.installed("uninstall-" + label, local=name)
                 r = self.uninstall(case)
                 self.assertAllRemoved(case)
@@ -145,9 +127,9 @@ class UninstallerTest(BenchTest):
 
     def test_nothing_left_to_remove(self):
         case = self.installed("uninstall-already")
-        os.remove(os.path.join(case.profile, "Desktop", LNK))
-        os.remove(os.path.join(self.start_menu, LNK))
-        bench.drop_uninstall_entry()
+        os.remove(case.desktop_lnk)
+        os.remove(case.start_menu_lnk)
+        programs.drop_uninstall_entry()
         r = self.uninstall(case)
         self.assertEqual([b["text"] for b in r.boxes], [CONFIRM, FAREWELL])
         self.assertAllRemoved(case)
@@ -160,9 +142,9 @@ class UninstallerTest(BenchTest):
 
     def test_copy_outside_after_removal(self):
         case = self.installed("uninstall-copy")
-        copy = os.path.join(case.root, "elsewhere", "Uninstall.exe")
+        copy = os.path.join(case.root, "elsewhere", oracle.UNINSTALLER)
         os.makedirs(os.path.dirname(copy))
-        shutil.copyfile(os.path.join(case.install_dir, "Uninstall.exe"), copy)
+        shutil.copyfile(case.uninstaller, copy)
         self.uninstall(case)
         self.assertAllRemoved(case)
         r = self.uninstall(case, program=copy)
@@ -175,11 +157,10 @@ class UninstallerTest(BenchTest):
         # With a variable empty its locations would be relative to the current folder:
         # things of those names there are left alone.
         case = self.installed("uninstall-empty")
-        for rel in (os.path.join("Varno Tavik Razazo", "keep.txt"),
-                    os.path.join("Programs", "Varno Tavik Razazo", "keep.txt"),
-                    os.path.join("Desktop", LNK),
-                    os.path.join("Microsoft", "Windows", "Start Menu", "Programs", LNK)):
-            path = os.path.join(case.cwd, rel)
+        # The locations the programs would derive from the three variables empty.
+        relative = oracle.Locations(case.cwd, case.cwd, case.cwd)
+        for path in (os.path.join(relative.data_dir, "keep.txt"), os.path.join(relative.install_dir, "keep.txt"),
+                     relative.desktop_lnk, relative.start_menu_lnk):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write("not the product's")
@@ -188,7 +169,7 @@ class UninstallerTest(BenchTest):
         self.assertEqual([b["text"] for b in r.boxes], [CONFIRM, FAREWELL])
         self.assertEqual(tree(case.cwd), before)
         self.assertEqual(case.records("powershell")[2:], [], "no removal started")
-        self.assertFalse(bench.uninstall_entry(case)["exists"], "the entry needs no variable and still goes")
+        self.assertFalse(programs.uninstall_entry(case)["exists"], "the entry needs no variable and still goes")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,215 @@
+"""The benchmark's timed runs under Wine: the launcher against the floor, and a whole install
+and uninstall by ours against NSIS's, each run checked for having done its job and measured
+into records. run.py puts tests/e2e on the path and brings the Wine session up first."""
+
+import ntpath
+import os
+import shutil
+from dataclasses import dataclass
+from typing import Tuple
+
+import oracle
+import programs
+from records import Install, Launch, Measured, Round, Sizes, Uninstall
+from testcase import Case
+from timeline import MENU_STUB, Timeline, Unexpected, check, covered, lifetimes
+import wine_session
+from wine_session import PREFIX
+
+RUNS = int(os.environ.get("BENCH_RUNS", "11"))
+REPEATS = 3  # rounds that may be run again after a run went wrong, before the bench gives up
+LAUNCHER = oracle.LAUNCHER.lower()  # as the timeline names processes
+
+
+class User(oracle.Locations):
+    """The prefix user's folders and the locations in them, in Unix form, and under `windows` in
+    Windows form. The installs run there, as on Windows, where LOCALAPPDATA, APPDATA and
+    USERPROFILE name the same folders the shell knows: NSIS asks the shell, our setup reads the
+    variables, and both then write to the same places."""
+
+    def __init__(self):
+        users = os.path.join(PREFIX, "drive_c", "users")
+        self.name = [u for u in sorted(os.listdir(users)) if u != "Public"][0]
+        self.root = os.path.join(users, self.name)
+        super().__init__(os.path.join(self.root, "AppData", "Local"), os.path.join(self.root, "AppData", "Roaming"),
+                         self.root)
+        win = "C:\\users\\" + self.name
+        self.windows = oracle.Locations(win + "\\AppData\\Local", win + "\\AppData\\Roaming", win, join=ntpath.join)
+        self.env = {"USERPROFILE": self.windows.profile, "LOCALAPPDATA": self.windows.local,
+                    "APPDATA": self.windows.roaming}
+        self.temp = os.path.join(self.root, "Temp")
+
+    def own_folders(self):
+        """Wine links Desktop, Documents and the like to the Unix home; real folders keep them in the prefix."""
+        for name in os.listdir(self.root):
+            path = os.path.join(self.root, name)
+            if os.path.islink(path):
+                os.remove(path)
+                os.makedirs(path)
+
+    def leftovers(self):
+        return [p for p in [self.install_dir, self.data_dir] + self.links if os.path.exists(p)]
+
+    def clean(self):
+        """Puts the folders back as before an install, outside any timed run."""
+        for p in self.leftovers():
+            shutil.rmtree(p) if os.path.isdir(p) else os.remove(p)
+        # NSIS uninstallers run from a copy in the temporary folder and leave it behind.
+        for name in os.listdir(self.temp):
+            if name.lower().startswith("~nsu"):
+                shutil.rmtree(os.path.join(self.temp, name), ignore_errors=True)
+        programs.drop_uninstall_entry()
+
+
+@dataclass(frozen=True)
+class Installer:
+    """One of the two installers compared, how it is run, and what a good install by it leaves."""
+    label: str
+    case: str  # what its cases' names start with
+    program: str
+    args: Tuple[str, ...]
+    answers: Tuple[str, ...]
+    boxes: int  # the boxes its install shows
+    uninstaller: str  # its uninstaller's name in the install folder
+
+    def files(self):
+        """What it writes to the install folder."""
+        return sorted(set(oracle.CARRIED) | {self.uninstaller})
+
+
+def installers(out):
+    """Ours, its completion box answered; NSIS's LZMA build, silent (`/S` skips its box)."""
+    return (Installer("setup.exe", "setup", programs.SETUP_EXE, (), ("ok",), 1, oracle.UNINSTALLER),
+            Installer("the NSIS installer", "nsis-setup", os.path.join(out, "nsis-lzma.exe"), ("/S",), (), 0,
+                      "uninst.exe"))
+
+
+def to_chrome(program, label, n):
+    case = Case("%s-%s" % (label, n))
+    case.put_chrome()
+    r = Timeline(case.run(program), label)
+    check(len(case.records("chrome")) == 1, "%s started the chrome.exe double once" % label, r.result)
+    return Launch(to_chrome=r.first_child_start())
+
+
+def install(installer, user, n):
+    user.clean()
+    case = Case("%s-%s" % (installer.case, n))
+    case.put_chrome()
+    r = Timeline(case.run(installer.program, args=installer.args, answers=installer.answers, env=user.env),
+                 installer.label)
+    check(len(r.result.boxes) == installer.boxes, "%s showed %d boxes" % (installer.label, installer.boxes),
+          r.result)
+    check(sorted(os.listdir(user.install_dir)) == installer.files(),
+          "%s wrote %s" % (installer.label, ", ".join(installer.files())))
+    check(all(os.path.isfile(p) for p in user.links), "%s made both shortcuts" % installer.label)
+    check(len(case.records("chrome")) == 1, "the launcher started by %s started the chrome.exe double"
+          % installer.label, r.result)
+    kids = r.waited(besides=(LAUNCHER, oracle.CHROME))
+    return Install(whole=r.whole(), life=r.life(), to_launcher=r.of(LAUNCHER)[0].start - r.start(),
+                   kids=covered(kids), kid_names=sorted(p.image for p in kids),
+                   powershell=lifetimes([p for p in kids if p.image == oracle.POWERSHELL]),
+                   reg=lifetimes([p for p in kids if p.image == oracle.REG]),
+                   stubs=lifetimes([p for p in kids if p.image == MENU_STUB]), box=r.boxes_open())
+
+
+def uninstall_record(r, finish):
+    """The uninstall record of r, with finish the processes that ran on after it to finish the removal."""
+    kids = r.waited()
+    return Uninstall(whole=r.whole(), life=r.life(), box=r.boxes_open(), kids=covered(kids),
+                     kid_names=sorted(p.image for p in kids), finish=lifetimes(finish),
+                     finish_names=sorted(p.image for p in finish))
+
+
+def uninstall_ours(user, n):
+    case = Case("uninstall-%s" % n)
+    r = Timeline(case.run(user.uninstaller, answers=["yes", "ok"], env=user.env), oracle.UNINSTALLER)
+    check(len(r.result.boxes) == 2, "%s asked and said goodbye" % oracle.UNINSTALLER, r.result)
+    check(user.leftovers() == [], "%s removed everything: %s" % (oracle.UNINSTALLER, user.leftovers()))
+    removal = r.of(oracle.POWERSHELL)
+    check(len(removal) == 1, "%s started the PowerShell removal once" % oracle.UNINSTALLER)
+    return uninstall_record(r, removal)
+
+
+def uninstall_nsis(user, n):
+    """An NSIS uninstaller copies itself to the temporary folder, starts the copy and ends; the copy removes."""
+    case = Case("nsis-uninstall-%s" % n)
+    r = Timeline(case.run(user.windows.install_dir + "\\uninst.exe", args=["/S"], env=user.env),
+                 "the NSIS uninstaller")
+    check(user.leftovers() == [], "the NSIS uninstaller removed everything: %s" % user.leftovers())
+    check(len(r.others) >= 1, "the NSIS uninstaller ran from its copy")
+    return uninstall_record(r, r.others)
+
+
+def check_entries(user, ours, nsis):
+    """Once, before the counted runs: both installers write the same values, each naming its own
+    uninstaller, and both uninstallers remove them."""
+    probe = Case("entry")
+    for installer, uninstall in ((ours, uninstall_ours), (nsis, uninstall_nsis)):
+        install(installer, user, 0)
+        values = programs.uninstall_entry(probe)["values"]
+        expected = oracle.uninstall_values(user.windows.install_dir, installer.uninstaller)
+        check(values == expected, "%s wrote the uninstall entry: %r" % (installer.label, values))
+        uninstall(user, 0)
+        check(not programs.uninstall_entry(probe)["exists"],
+              "the uninstaller of %s removed the entry" % installer.label)
+
+
+def one_round(user, ours, nsis, floor, n):
+    launcher = to_chrome(programs.LAUNCHER_EXE, "launcher", n)
+    floor = to_chrome(floor, "floor", n)
+    setup = install(ours, user, n)
+    uninstall = uninstall_ours(user, n)
+    nsis_setup = install(nsis, user, n)
+    return Round(launcher=launcher, floor=floor, setup=setup, uninstall=uninstall, nsis_setup=nsis_setup,
+                 nsis_uninstall=uninstall_nsis(user, n))
+
+
+def sizes(out):
+    size = os.path.getsize
+    return Sizes(launcher=size(programs.LAUNCHER_EXE), uninstaller=size(programs.UNINSTALLER_EXE),
+                 icon=size(programs.ICON_FILE), setup=size(programs.SETUP_EXE),
+                 nsis_lzma=size(os.path.join(out, "nsis-lzma.exe")),
+                 nsis_store=size(os.path.join(out, "nsis-store.exe")), floor=size(os.path.join(out, "floor.exe")))
+
+
+def loadavg():
+    """The load average over 1, 5 and 15 minutes."""
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def measure(out):
+    """The whole benchmark's runs, with the Wine session up: the entries checked once, one warm-up
+    round, then RUNS rounds with ours and theirs alternating. A round in which a run went wrong is
+    dropped whole and run again, and the reason kept for the page. out holds what bench.sh built
+    there: the floor and the NSIS installers."""
+    user = User()
+    user.own_folders()
+    wine_session.reg(["add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "winemenubuilder.exe", "/t", "REG_SZ",
+                      "/d", "", "/f"])
+    user.clean()
+    ours, nsis = installers(out)
+    check_entries(user, ours, nsis)
+    floor = os.path.join(out, "floor.exe")
+    measured = Measured(sizes=sizes(out), load_before=loadavg())
+    n = 0
+    while n <= RUNS:
+        try:
+            got = one_round(user, ours, nsis, floor, "%d-%d" % (n, len(measured.dropped)))
+        except Unexpected as e:
+            measured.dropped.append(str(e))
+            print("round %d dropped and run again: %s" % (n, e), flush=True)
+            if len(measured.dropped) > REPEATS:
+                raise
+            user.clean()
+            continue
+        if n == 0:
+            print("warm-up round done", flush=True)
+        else:
+            measured.rounds.append(got)
+            print("round %d of %d done" % (n, RUNS), flush=True)
+        n += 1
+    user.clean()
+    measured.load_after = loadavg()
+    return measured

@@ -1,0 +1,157 @@
+"""The Wine session the end-to-end tests and the benchmark run in: one Xvfb display and one
+wineserver for the whole run on a private Wine prefix under the build tree, and the `wine` and
+`reg` commands run in it.
+
+    python3 wine_session.py up      start Xvfb, create or reuse the prefix, start wineserver, warm up
+    python3 wine_session.py down    stop exactly the processes that `up` started
+"""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+WORK = os.environ.get("VARNO_E2E_WORK", os.path.join(SOURCE, "build", "native", "e2e"))
+PREFIX = os.path.join(WORK, "prefix")
+STATE = os.path.join(WORK, "session.json")
+
+# Generous bounds: Wine is slow to start cold and the machine may be shared.
+STEP_SECONDS = 60
+
+# No Mono or Gecko install dialogs; a test that overrides more DLLs adds to these.
+DLL_OVERRIDES = "mscoree,mshtml="
+
+
+def wine_env(display=None):
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": PREFIX,
+        "WINEARCH": "win64",
+        "WINEDEBUG": "-all",
+        "WINEDLLOVERRIDES": DLL_OVERRIDES,
+        # Wine reads command lines and paths from the Unix side in the locale's charset.
+        "LC_ALL": "C.UTF-8",
+    })
+    if display is None and os.path.exists(STATE):
+        with open(STATE) as f:
+            display = json.load(f)["display"]
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
+def winpath(path):
+    """The Windows form of a Unix path, through Wine's Z: drive."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def unix_side(unix_env=None):
+    """wine_env() with unix_env applied: a value of None removes the variable."""
+    env = wine_env()
+    for k, v in (unix_env or {}).items():
+        if v is None:
+            env.pop(k, None)
+        else:
+            env[k] = v
+    return env
+
+
+def wine(args, timeout=STEP_SECONDS, unix_env=None, **kw):
+    return subprocess.run(["wine"] + args, env=unix_side(unix_env), timeout=timeout,
+                          stdin=subprocess.DEVNULL, **kw)
+
+
+def reg(args, timeout=STEP_SECONDS):
+    # Never a pipe: Wine's background services inherit it and keep it open.
+    return wine(["reg"] + args, timeout=timeout, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def free_display():
+    for n in range(90, 140):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return ":%d" % n
+    raise RuntimeError("no free X display")
+
+
+def up():
+    os.makedirs(WORK, exist_ok=True)
+    if os.path.exists(STATE):
+        down()
+    display = free_display()
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    sock = "/tmp/.X11-unix/X" + display[1:]
+    deadline = time.time() + 30
+    while not os.path.exists(sock):
+        if time.time() > deadline or xvfb.poll() is not None:
+            raise RuntimeError("Xvfb did not start on " + display)
+        time.sleep(0.05)
+    with open(STATE, "w") as f:
+        json.dump({"display": display, "xvfb": xvfb.pid}, f)
+
+    env = wine_env(display)
+    # A server left from an earlier run would keep the new one from starting.
+    subprocess.run(["wineserver", "-k"], env=env, timeout=60, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    fresh = not os.path.exists(os.path.join(PREFIX, "system.reg"))
+    if fresh:
+        subprocess.run(["wineboot", "-i"], env=env, timeout=300, check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = subprocess.Popen(["wineserver", "-p", "-f"], env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(STATE, "w") as f:
+        json.dump({"display": display, "xvfb": xvfb.pid, "wineserver": server.pid}, f)
+    if fresh:
+        configure_prefix()
+    # Warm up: the first Wine process of a run is by far the slowest.
+    reg(["query", "HKCU\\Software\\Wine"], timeout=120)
+
+
+def configure_prefix():
+    # Without a window manager every box needs about 2 s to close unless Wine manages no windows.
+    for value in ("Managed", "Decorated"):
+        reg(["add", "HKCU\\Software\\Wine\\X11 Driver", "/v", value, "/t", "REG_SZ", "/d", "N", "/f"])
+    # Otherwise every new process takes the program-files variables from here, not from its parent.
+    for key in ("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion",
+                "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion"):
+        for value in ("ProgramFilesDir", "ProgramFilesDir (x86)", "ProgramW6432Dir"):
+            reg(["delete", key, "/v", value, "/f"])
+    wine(["wineboot", "-s"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+
+def down():
+    if not os.path.exists(STATE):
+        return
+    with open(STATE) as f:
+        state = json.load(f)
+    os.remove(STATE)
+    if "wineserver" in state:
+        try:
+            subprocess.run(["wineserver", "-k"], env=wine_env(state["display"]), timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+    for name in ("wineserver", "xvfb"):
+        pid = state.get(name)
+        if pid:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+
+
+def main():
+    if len(sys.argv) == 2 and sys.argv[1] == "up":
+        up()
+    elif len(sys.argv) == 2 and sys.argv[1] == "down":
+        down()
+    else:
+        print(__doc__)
+        sys.exit(2)
+
+
+if __name__ == "__main__":
+    main()
