@@ -19,8 +19,12 @@ DOSDEVICES = os.path.join(PREFIX, "dosdevices")
 
 
 def run_root(args):
-    return subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                          timeout=60).returncode == 0
+    """Whether the command ran and succeeded; a machine without the command cannot, like one that refuses it."""
+    try:
+        return subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=60).returncode == 0
+    except FileNotFoundError:
+        return False
 
 
 class FaultTest(WineTest):
