@@ -33,7 +33,6 @@ Str absolutePath(const Sv& path);
 // Removes a file.
 Error removeFile(const Sv& path);
 
-// The system's description of a Windows error code: its message text with
-// inserts ignored and trailing CR/LF removed, in US English where the system
-// has it, else in its default language, else "winapi error #<code>".
+// The system's description of a Windows error code, by the rule of
+// describeCode (describe.h) over FormatMessageW.
 Str describeError(uint32_t code);

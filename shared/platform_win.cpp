@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include "describe.h"
 #include "path.h"
 #include "status.h"
 #include "text.h"
@@ -143,11 +144,8 @@ Error removeFile(const Sv& path) {
 }
 
 Str describeError(uint32_t code) {
-    wchar_t buf[512];
-    DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD n = FormatMessageW(flags, nullptr, code, 0x409, buf, 512, nullptr);
-    if (n == 0) n = FormatMessageW(flags, nullptr, code, 0, buf, 512, nullptr);
-    while (n > 0 && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n')) n--;
-    if (n == 0) return cat("winapi error #", decimal(code));
-    return fromUtf16(reinterpret_cast<const char16_t*>(buf), n);
+    return describeCode(code, [](uint32_t c, uint32_t language, char16_t* buf, size_t room) -> size_t {
+        return FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, c, language,
+                              reinterpret_cast<wchar_t*>(buf), static_cast<DWORD>(room), nullptr);
+    });
 }
