@@ -6,7 +6,7 @@ include(GoogleTest)
 
 set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-add_library(varno_portable STATIC ${VARNO_PORTABLE} tests/unit/native_platform.cpp)
+add_library(varno_portable STATIC ${VARNO_PORTABLE} tests/unit/native_platform.cpp tests/common/crt_memory.cpp)
 target_include_directories(varno_portable PUBLIC shared setup launcher)
 target_compile_options(varno_portable PUBLIC ${SANITIZE} -Wall -Wextra -Werror)
 target_link_options(varno_portable PUBLIC ${SANITIZE})

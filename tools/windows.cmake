@@ -146,14 +146,23 @@ endif()
 # hold against their oracle.
 add_executable(describe WIN32 tests/driver/describe.cpp)
 target_link_libraries(describe PRIVATE varno_shared)
-add_executable(testtool tests/driver/testtool.cpp)
-target_compile_options(testtool PRIVATE -O2 -municode -Wall -Wextra -Werror)
-target_link_options(testtool PRIVATE -municode -static)
+# What the other tools share (tests/common): JSON and whole-file output, and
+# command lines quoted by the product's own rules, whose portable pieces are
+# built here once more on the C runtime. Quoted includes only: shared/ holds
+# names such as process.h that the C runtime's headers use too.
+add_library(test_common STATIC shared/str.cpp shared/utf.cpp shared/cmdline.cpp
+  tests/common/commandline.cpp tests/common/crt_memory.cpp)
+target_compile_options(test_common PUBLIC -O2 -municode -Wall -Wextra -Werror
+  "SHELL:-iquote ${CMAKE_SOURCE_DIR}/shared" "SHELL:-iquote ${CMAKE_SOURCE_DIR}/tests/common")
+target_link_options(test_common PUBLIC -municode -static)
+function(varno_test_tool target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE test_common)
+endfunction()
+varno_test_tool(testtool tests/driver/testtool.cpp)
 foreach(double chrome powershell slow)
-  add_executable(double_${double} tests/doubles/${double}.cpp)
+  varno_test_tool(double_${double} tests/doubles/${double}.cpp)
   set_target_properties(double_${double} PROPERTIES OUTPUT_NAME ${double} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/doubles)
-  target_compile_options(double_${double} PRIVATE -O2 -municode -Wall -Wextra -Werror)
-  target_link_options(double_${double} PRIVATE -municode -static)
   target_link_libraries(double_${double} PRIVATE shell32 ole32 uuid)
 endforeach()
 
@@ -167,7 +176,8 @@ foreach(t planted naive)
   target_link_options(${t} PRIVATE -municode -static)
 endforeach()
 
-add_executable(testdriver tests/driver/driver.cpp)
-target_compile_options(testdriver PRIVATE -O2 -municode -Wall -Wextra -Werror)
-target_link_options(testdriver PRIVATE -municode -static)
+varno_test_tool(testdriver tests/driver/main.cpp tests/driver/showbox.cpp tests/driver/run.cpp
+  tests/driver/clock.cpp tests/driver/env.cpp tests/driver/stdhandles.cpp tests/driver/job.cpp
+  tests/driver/boxes.cpp tests/driver/window.cpp tests/driver/screen.cpp tests/driver/png.cpp
+  tests/driver/result.cpp)
 target_link_libraries(testdriver PRIVATE user32 gdi32)

@@ -32,7 +32,7 @@ const wchar_t kRemoval[] =
     L"SilentlyContinue; Remove-Item -LiteralPath '%s' -Recurse -Force -ErrorAction SilentlyContinue";
 const ULONGLONG kScriptPauseMs = 900;  // the removal script's Start-Sleep
 
-string q(const wstring& s) { return record::quote(s); }
+string q(const wstring& s) { return jsonText(s); }
 string num(long long n) { return std::to_string(n); }
 
 wstring hex(unsigned u) {

@@ -15,7 +15,9 @@
 //   testtool resolve OUTFILE CMDLINE starts CMDLINE as Windows runs a command line with no
 //                                   application name, suspended, and writes {"image": PATH}
 //                                   of the program the system picked; the process is ended unrun
-#include "../doubles/record.h"
+#include <windows.h>
+
+#include "json.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -135,7 +137,7 @@ int spawn(int argc, wchar_t** argv) {
     std::string images;
     for (const Started& p : started) {
         std::wstring name = p.name.empty() ? L"?" : p.name;
-        images += (images.empty() ? "" : ", ") + record::quote(name.data(), name.size());
+        images += (images.empty() ? "" : ", ") + jsonText(name.data(), name.size());
         if (p.h) CloseHandle(p.h);
     }
     fprintf(f, "{\"exitCode\": %lu, \"processes\": %lu, \"images\": [%s], \"timedOut\": %s}\n", code,
@@ -143,8 +145,6 @@ int spawn(int argc, wchar_t** argv) {
     fclose(f);
     return 0;
 }
-
-std::string jsonText(const wchar_t* s, size_t n) { return record::quote(s, n); }
 
 int writeText(const wchar_t* path, const std::string& text) {
     FILE* f = _wfopen(path, L"wb");
