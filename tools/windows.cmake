@@ -159,7 +159,10 @@ function(varno_test_tool target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE test_common)
 endfunction()
-varno_test_tool(testtool tests/driver/testtool.cpp)
+# testtool must not import user32.dll (spawn runs where it is taken away).
+varno_test_tool(testtool tests/testtool/main.cpp tests/testtool/message.cpp tests/testtool/hold.cpp
+  tests/testtool/spawn.cpp tests/testtool/regdump.cpp tests/testtool/resolve.cpp tests/testtool/readlnk.cpp)
+target_link_libraries(testtool PRIVATE uuid)
 foreach(double chrome powershell slow)
   varno_test_tool(double_${double} tests/doubles/${double}.cpp)
   set_target_properties(double_${double} PROPERTIES OUTPUT_NAME ${double} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/doubles)

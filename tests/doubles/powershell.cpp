@@ -4,15 +4,10 @@
 // got, then does what the script says.
 //   VARNO_POWERSHELL_EXIT=N   record, then exit N at once without acting
 //   VARNO_POWERSHELL_SLEEP=MS a slow PowerShell: wait MS before running the script
-// Test tooling, never sent by the product (PowerShell has no "--" options):
-//   powershell.exe --read-lnk LNK OUT.json  reads a shortcut back as JSON
-//   powershell.exe --hold FILE MS           keeps FILE open without delete
-//                                           sharing for MS ms; prints "held"
 #include "record.h"
 
 #include <objbase.h>
 #include <shlguid.h>
-#include <shlobj.h>
 #include <shobjidl.h>
 
 #include <string>
@@ -215,61 +210,6 @@ string saveShortcut(const wstring& lnk, const wstring& target, const wstring& di
     return err;
 }
 
-int readLnk(const wchar_t* lnk, const wchar_t* out) {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
-    IShellLinkW* link = nullptr;
-    IPersistFile* file = nullptr;
-    int rc = 2;
-    static wchar_t path[32768], idPath[32768], dir[32768], icon[32768], desc[32768], args[32768];
-    int index = -1;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-        SUCCEEDED(file->Load(lnk, STGM_READ))) {
-        // Empty on failure, so a missing value shows as "" rather than junk.
-        if (FAILED(link->GetPath(path, 32768, nullptr, SLGP_RAWPATH))) path[0] = 0;
-        if (FAILED(link->GetWorkingDirectory(dir, 32768))) dir[0] = 0;
-        if (FAILED(link->GetIconLocation(icon, 32768, &index))) icon[0] = 0;
-        if (FAILED(link->GetDescription(desc, 32768))) desc[0] = 0;
-        if (FAILED(link->GetArguments(args, 32768))) args[0] = 0;
-        // Wine's GetPath answers from the link's ANSI copy of the target, so
-        // characters outside the code page come back as '?'; the item list
-        // keeps the UTF-16 names, so the exact target is read from there.
-        PIDLIST_ABSOLUTE ids = nullptr;
-        if (FAILED(link->GetIDList(&ids)) || !ids || !SHGetPathFromIDListEx(ids, idPath, 32768, GPFIDL_DEFAULT))
-            idPath[0] = 0;
-        CoTaskMemFree(ids);
-        string j = "{\"path\": " + q(path) + ", \"idListPath\": " + q(idPath) + ", \"workingDirectory\": " + q(dir) +
-                   ", \"iconLocation\": " + q(icon) + ", \"iconIndex\": " + num(index) + ", \"description\": " +
-                   q(desc) + ", \"arguments\": " + q(args) + "}\n";
-        FILE* f = _wfopen(out, L"wb");
-        if (f) {
-            rc = fwrite(j.data(), 1, j.size(), f) == j.size() ? 0 : 4;
-            if (fclose(f)) rc = 4;
-        } else {
-            rc = 4;
-        }
-    }
-    if (file) file->Release();
-    if (link) link->Release();
-    CoUninitialize();
-    return rc;
-}
-
-int hold(const wchar_t* path, const wchar_t* ms) {
-    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        printf("open failed %lu\n", GetLastError());
-        return 2;
-    }
-    printf("held\n");
-    fflush(stdout);
-    Sleep(wcstoul(ms, nullptr, 10));
-    CloseHandle(h);
-    return 0;
-}
-
 // ---- removal ----
 
 // \\?\ form for paths near or over MAX_PATH; the path must be absolute and
@@ -419,8 +359,6 @@ int wmain() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv) return 1;
-    if (argc == 4 && wcscmp(argv[1], L"--read-lnk") == 0) return readLnk(argv[2], argv[3]);
-    if (argc == 4 && wcscmp(argv[1], L"--hold") == 0) return hold(argv[2], argv[3]);
 
     Parsed p = parse(argc, argv);
     string base = "\"startedT\": " + num(static_cast<long long>(started)) +
