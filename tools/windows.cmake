@@ -163,11 +163,15 @@ endfunction()
 varno_test_tool(testtool tests/testtool/main.cpp tests/testtool/message.cpp tests/testtool/hold.cpp
   tests/testtool/spawn.cpp tests/testtool/regdump.cpp tests/testtool/resolve.cpp tests/testtool/readlnk.cpp)
 target_link_libraries(testtool PRIVATE uuid)
-foreach(double chrome powershell slow)
-  varno_test_tool(double_${double} tests/doubles/${double}.cpp)
-  set_target_properties(double_${double} PROPERTIES OUTPUT_NAME ${double} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/doubles)
-  target_link_libraries(double_${double} PRIVATE shell32 ole32 uuid)
-endforeach()
+function(varno_double name)
+  varno_test_tool(double_${name} ${ARGN})
+  set_target_properties(double_${name} PROPERTIES OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/doubles)
+  target_link_libraries(double_${name} PRIVATE shell32 ole32 uuid)
+endfunction()
+varno_double(chrome tests/doubles/chrome.cpp)
+varno_double(slow tests/doubles/slow.cpp)
+varno_double(powershell tests/doubles/powershell/main.cpp tests/doubles/powershell/script.cpp
+  tests/doubles/powershell/shortcut.cpp tests/doubles/powershell/remove.cpp)
 
 # The planting tests: a DLL that marks where it was loaded, and a control
 # program that loads user32.dll the plain way.
