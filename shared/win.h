@@ -31,6 +31,15 @@ public:
     Owned() = default;
     explicit Owned(HANDLE h) : h_(h) {}
     Owned(Owned&& o) noexcept : h_(o.h_) { o.h_ = Invalid(); }
+    // Closes what it held and takes o's handle.
+    Owned& operator=(Owned&& o) noexcept {
+        if (this != &o) {
+            close();
+            h_ = o.h_;
+            o.h_ = Invalid();
+        }
+        return *this;
+    }
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
     ~Owned() { close(); }

@@ -35,18 +35,18 @@ exec 9>"$out/lock"
 flock 9
 
 # Portable sources: shared/*.cpp without the _win suffix, and the malloc-backed
-# platform of the unit tests. They go into an archive so that the target pulls
+# memory and platform of the unit tests. They go into an archive so that the target pulls
 # in only the objects it uses.
 portable=()
 for f in "$root"/shared/*.cpp; do
   case "$f" in *_win.cpp) ;; *) portable+=("$f") ;; esac
 done
-portable+=("$root/tests/unit/native_platform.cpp" "$root/tests/unit/testing.cpp")
+portable+=("$root/tests/common/crt_memory.cpp" "$root/tests/unit/native_platform.cpp" "$root/tests/unit/testing.cpp")
 
 # Rebuilt only when a source, a header, the flags or the compiler changed.
 key="$( { "$CXX" --version; echo "${FLAGS[*]}"
           find "$root/shared" -maxdepth 1 -type f ! -name '*_win.cpp' -print0 | sort -z | xargs -0 cat
-          cat "$src" "$root"/tests/fuzz/*.h "$root"/tests/unit/{native_platform.cpp,testing.cpp,split.h}; } |
+          cat "$src" "$root"/tests/fuzz/*.h "$root"/tests/common/crt_memory.cpp "$root"/tests/unit/{native_platform.cpp,testing.cpp,split.h}; } |
         sha256sum | cut -d' ' -f1)"
 bin="$out/$target"
 if [ ! -x "$bin" ] || [ "$(cat "$out/key" 2>/dev/null)" != "$key" ]; then

@@ -4,31 +4,13 @@
 #include <windows.h>
 
 #include <shellapi.h>
-#include <stdio.h>
+
 #include <string>
 
-namespace record {
+#include "file.h"
+#include "json.h"
 
-// JSON string with every unit outside printable ASCII as \uXXXX, so the
-// exact UTF-16 (lone surrogates too) survives.
-inline std::string quote(const wchar_t* s, size_t n) {
-    std::string out = "\"";
-    for (size_t i = 0; i < n; i++) {
-        unsigned u = static_cast<unsigned short>(s[i]);
-        char buf[8];
-        if (u == '"' || u == '\\') {
-            out += '\\';
-            out += char(u);
-        } else if (u >= 0x20 && u < 0x7f) {
-            out += char(u);
-        } else {
-            snprintf(buf, sizeof buf, "\\u%04x", u);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
-inline std::string quote(const std::wstring& s) { return quote(s.data(), s.size()); }
+namespace record {
 
 inline std::wstring env(const wchar_t* name) {
     wchar_t buf[32768];
@@ -78,17 +60,17 @@ inline std::string common(const std::string& extra) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(raw, &argc);
     std::string j = "{\"pid\": " + std::to_string(GetCurrentProcessId()) + ", \"argv\": [";
-    for (int i = 0; i < argc; i++) j += (i ? ", " : "") + quote(argv[i], wcslen(argv[i]));
-    j += "], \"commandLine\": " + quote(raw, wcslen(raw));
+    for (int i = 0; i < argc; i++) j += (i ? ", " : "") + jsonText(argv[i], wcslen(argv[i]));
+    j += "], \"commandLine\": " + jsonText(raw, wcslen(raw));
     wchar_t cwd[32768];
     DWORD n = GetCurrentDirectoryW(32768, cwd);
-    j += ", \"cwd\": " + quote(cwd, n) + ", \"env\": {";
+    j += ", \"cwd\": " + jsonText(cwd, n) + ", \"env\": {";
     wchar_t* block = GetEnvironmentStringsW();
     bool first = true;
     for (wchar_t* p = block; *p; p += wcslen(p) + 1) {
         const wchar_t* eq = wcschr(p + 1, L'=');  // "=C:" style entries start with '='
         if (!eq) continue;
-        j += (first ? "" : ", ") + quote(p, size_t(eq - p)) + ": " + quote(eq + 1, wcslen(eq + 1));
+        j += (first ? "" : ", ") + jsonText(p, size_t(eq - p)) + ": " + jsonText(eq + 1, wcslen(eq + 1));
         first = false;
     }
     FreeEnvironmentStringsW(block);
@@ -101,12 +83,7 @@ inline std::string common(const std::string& extra) {
 inline bool write(const wchar_t* name, const std::string& json) {
     std::wstring dir = env(L"VARNO_RECORD_DIR");
     if (dir.empty()) return false;
-    std::wstring path = dir + L"\\" + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L".json";
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (!f) return false;
-    fwrite(json.data(), 1, json.size(), f);
-    fclose(f);
-    return true;
+    return writeFile(dir + L"\\" + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L".json", json);
 }
 
 }  // namespace record

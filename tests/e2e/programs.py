@@ -184,4 +184,4 @@ def resolve_command(case, cmdline):
 
 def read_shortcut(case, path):
     """A .lnk read back through the shell-link interface."""
-    return _tool_json(case, lambda out: ["--read-lnk", winpath(path), out], tool=POWERSHELL_DOUBLE)
+    return _tool_json(case, lambda out: ["readlnk", winpath(path), out])

@@ -1,25 +1,9 @@
-// The platform pieces the portable code needs, for the native test build:
-// memory from malloc (so the sanitizers see every block) and a stand-in for
-// the system's error descriptions.
+// The platform piece the portable code needs for the native test build
+// beside its memory (tests/common/crt_memory.cpp): a stand-in for the
+// system's error descriptions.
 #include <stdio.h>
-#include <stdlib.h>
 
-#include "mem.h"
 #include "platform.h"
-
-void* memAlloc(size_t n) {
-    void* p = malloc(n ? n : 1);
-    if (!p) abort();
-    return p;
-}
-
-void* memRealloc(void* p, size_t n) {
-    void* q = realloc(p, n ? n : 1);
-    if (!q) abort();
-    return q;
-}
-
-void memFree(void* p) { free(p); }
 
 Str describeError(uint32_t code) {
     char buf[32];

@@ -1,0 +1,197 @@
+#include "job.h"
+
+namespace {
+
+const ULONG_PTR kPortKey = 0x4A4F42;
+
+}  // namespace
+
+Job::Job(KernelHandle mainProcess, DWORD mainPid)
+    : job_(CreateJobObjectW(nullptr, nullptr)),
+      port_(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1)),
+      main_(std::move(mainProcess)),
+      mainPid_(mainPid) {
+    if (!job_.valid()) {
+        error_ = GetLastError();
+        TerminateProcess(main_.get(), kKilledExitCode);
+        return;
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION lim = {};
+    lim.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &lim, sizeof lim);
+    if (port_.valid()) {
+        JOBOBJECT_ASSOCIATE_COMPLETION_PORT acp = {};
+        acp.CompletionKey = reinterpret_cast<PVOID>(kPortKey);
+        acp.CompletionPort = port_.get();
+        portOk_ = SetInformationJobObject(job_.get(), JobObjectAssociateCompletionPortInformation, &acp, sizeof acp) != 0;
+    }
+    if (!AssignProcessToJobObject(job_.get(), main_.get())) {
+        error_ = GetLastError();
+        TerminateProcess(main_.get(), kKilledExitCode);
+    }
+}
+
+void Job::begin() {
+    wait(0);
+    find(mainPid_, "start");
+}
+
+size_t Job::add(DWORD pid, const char* via) {
+    bool isMain = pid == mainPid_ && main_.valid();
+    procs_.emplace_back(pid,
+                        isMain ? std::move(main_)
+                               : KernelHandle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid)),
+                        isMain, via);
+    byPid_[pid] = procs_.size() - 1;
+    queryImages();
+    return procs_.size() - 1;
+}
+
+// The live process recorded under pid, recorded now if there is none: a pid
+// whose holder has ended may be reused inside the job.
+size_t Job::find(DWORD pid, const char* via) {
+    auto it = byPid_.find(pid);
+    if (it != byPid_.end() && !procs_[it->second].exited) return it->second;
+    return add(pid, via);
+}
+
+void Job::queryImages() {
+    for (Process& p : procs_) {
+        if (p.haveImage || !p.handle.valid() || p.tries++ > 200) continue;
+        std::vector<wchar_t> b(32768);
+        DWORD n = static_cast<DWORD>(b.size());
+        if (QueryFullProcessImageNameW(p.handle.get(), 0, b.data(), &n) && n > 0) {
+            p.image.assign(b.data(), n);
+            p.haveImage = true;
+        }
+    }
+}
+
+void Job::exited(Process& p, const char* via) {
+    if (p.exited) return;
+    p.exited = true;
+    queryImages();
+    Exit e;
+    if (p.handle.valid()) {
+        // The job message can come a moment before the process object is signalled.
+        WaitForSingleObject(p.handle.get(), 500);
+        e.haveCode = GetExitCodeProcess(p.handle.get(), &e.code) && e.code != STILL_ACTIVE;
+    }
+    e.t = nowMs();
+    e.seq = nextSeq();
+    e.pid = p.pid;
+    e.killed = killed_;
+    e.via = via;
+    exits_.push_back(e);
+    if (p.main) {
+        mainHasCode_ = e.haveCode && !killed_;  // a code we forced is not its own
+        mainCode_ = e.code;
+    }
+}
+
+void Job::wait(DWORD ms) {
+    if (!portOk_) {
+        Sleep(ms);
+        return;
+    }
+    DWORD msg = 0;
+    ULONG_PTR key = 0;
+    LPOVERLAPPED ov = nullptr;
+    while (GetQueuedCompletionStatus(port_.get(), &msg, &key, &ov, ms)) {
+        ms = 0;
+        if (key != kPortKey) continue;
+        DWORD pid = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(ov));
+        switch (msg) {
+        case JOB_OBJECT_MSG_NEW_PROCESS:
+            portMessages_["new"]++;
+            find(pid, "port");
+            break;
+        case JOB_OBJECT_MSG_EXIT_PROCESS:
+        case JOB_OBJECT_MSG_ABNORMAL_EXIT_PROCESS: {
+            portMessages_[msg == JOB_OBJECT_MSG_EXIT_PROCESS ? "exit" : "abnormalExit"]++;
+            // The latest holder of the pid, ended or not; recorded first if
+            // it ended before it was seen.
+            auto it = byPid_.find(pid);
+            exited(procs_[it != byPid_.end() ? it->second : add(pid, "port")], "port");
+            break;
+        }
+        case JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO:
+            portMessages_["zero"]++;
+            activeZero_ = true;
+            break;
+        default:
+            portMessages_["other"]++;
+            break;
+        }
+    }
+}
+
+// Second source of truth beside the completion port: catches processes and
+// exits the port missed, and works where the port is not delivered at all.
+void Job::poll() {
+    std::vector<char> buf(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) + 1024 * sizeof(ULONG_PTR));
+    auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buf.data());
+    if (QueryInformationJobObject(job_.get(), JobObjectBasicProcessIdList, list, static_cast<DWORD>(buf.size()),
+                                  nullptr)) {
+        for (DWORD i = 0; i < list->NumberOfProcessIdsInList; i++) {
+            DWORD pid = static_cast<DWORD>(list->ProcessIdList[i]);
+            auto it = byPid_.find(pid);
+            if (it == byPid_.end()) {
+                add(pid, "poll");
+                continue;
+            }
+            const Process& p = procs_[it->second];
+            if (p.exited && p.handle.valid() && WaitForSingleObject(p.handle.get(), 0) == WAIT_OBJECT_0) {
+                // Still listed though ended: either the list lags or the pid was
+                // reused. Only a live process under that pid counts as new.
+                KernelHandle h(OpenProcess(SYNCHRONIZE, FALSE, pid));
+                if (h.valid() && WaitForSingleObject(h.get(), 0) == WAIT_TIMEOUT) add(pid, "poll");
+            }
+        }
+    }
+    for (Process& p : procs_)
+        if (!p.exited && p.handle.valid() && WaitForSingleObject(p.handle.get(), 0) == WAIT_OBJECT_0) exited(p, "poll");
+    queryImages();
+}
+
+bool Job::empty() {
+    if (activeZero_) return true;
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acc = {};
+    if (!QueryInformationJobObject(job_.get(), JobObjectBasicAccountingInformation, &acc, sizeof acc, nullptr))
+        return false;
+    if (acc.ActiveProcesses != 0) return false;
+    for (const Process& p : procs_)
+        if (!p.exited && p.handle.valid()) return false;
+    return true;
+}
+
+bool Job::holds(DWORD pid) {
+    auto it = byPid_.find(pid);
+    if (it != byPid_.end() && !procs_[it->second].exited) return true;
+    KernelHandle h(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!h.valid()) return false;
+    BOOL r = FALSE;
+    bool in = IsProcessInJob(h.get(), job_.get(), &r) && r;
+    if (in) add(pid, "box");
+    return in;
+}
+
+void Job::kill() {
+    killed_ = true;
+    TerminateJobObject(job_.get(), kKilledExitCode);
+}
+
+std::vector<DWORD> Job::running() const {
+    std::vector<DWORD> left;
+    for (const auto& kv : byPid_) {
+        const Process& p = procs_[kv.second];
+        if (!p.exited && !(p.handle.valid() && WaitForSingleObject(p.handle.get(), 0) == WAIT_OBJECT_0))
+            left.push_back(kv.first);
+    }
+    return left;
+}
+
+bool Job::mainCode(DWORD& code) const {
+    code = mainCode_;
+    return mainHasCode_;
+}

@@ -1,0 +1,49 @@
+// Small Windows helpers for the end-to-end tests:
+//   testtool message CODE LANG OUTFILE  writes the system's message for a Windows error code in one
+//                                   language (0x409, or 0 for the default), as FormatMessageW gives it,
+//                                   in UTF-8; exit status 1 when there is none
+//   testtool hold PATH MS MARKER    keeps PATH open for reading without write sharing for MS ms,
+//                                   creating the file MARKER once it is held
+//   testtool spawn OUTFILE TIMEOUT_MS [NAME=VALUE...] -- PROGRAM
+//                                   runs PROGRAM in a job with those variables set and writes
+//                                   {"exitCode": N, "processes": N, "images": [NAME...],
+//                                   "timedOut": B}, the file names of the processes in the
+//                                   order they started ("?" for one gone too soon); it needs no
+//                                   user32.dll and no display, for the runs that take those away
+//   testtool regdump SUBKEY OUTFILE  reads HKCU\SUBKEY through the registry API and writes
+//                                   {"exists": B, "values": [{"name", "type", "data"}], "subkeys": N}
+//   testtool resolve OUTFILE CMDLINE starts CMDLINE as Windows runs a command line with no
+//                                   application name, suspended, and writes {"image": PATH}
+//                                   of the program the system picked; the process is ended unrun
+//   testtool readlnk LNK OUTFILE    reads the shortcut LNK back through the shell-link interface and
+//                                   writes {"path", "idListPath", "workingDirectory", "iconLocation",
+//                                   "iconIndex", "description", "arguments"}
+#include <stdio.h>
+#include <wchar.h>
+
+#include "tools.h"
+
+namespace {
+
+int spawnArgs(int argc, wchar_t** argv) {
+    int dashes = 4;
+    while (dashes < argc && wcscmp(argv[dashes], L"--") != 0) dashes++;
+    if (dashes + 2 != argc) return 2;
+    return spawn(argv[2], wcstoul(argv[3], nullptr, 10), argv + 4, dashes - 4, argv[dashes + 1]);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 5 && wcscmp(argv[1], L"message") == 0)
+        return message(wcstoul(argv[2], nullptr, 10), wcstoul(argv[3], nullptr, 0), argv[4]);
+    if (argc == 5 && wcscmp(argv[1], L"hold") == 0) return hold(argv[2], wcstoul(argv[3], nullptr, 10), argv[4]);
+    if (argc >= 6 && wcscmp(argv[1], L"spawn") == 0) return spawnArgs(argc, argv);
+    if (argc == 4 && wcscmp(argv[1], L"regdump") == 0) return regdump(argv[2], argv[3]);
+    if (argc == 4 && wcscmp(argv[1], L"resolve") == 0) return resolve(argv[2], argv[3]);
+    if (argc == 4 && wcscmp(argv[1], L"readlnk") == 0) return readlnk(argv[2], argv[3]);
+    fprintf(stderr,
+            "usage: testtool message CODE LANG OUTFILE | hold PATH MS MARKER | spawn OUT MS [N=V...] -- PROGRAM\n"
+            "                | regdump SUBKEY OUTFILE | resolve OUTFILE CMDLINE | readlnk LNK OUTFILE\n");
+    return 2;
+}
