@@ -55,50 +55,7 @@ if(NOT VARNO_PANEL_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Z
   message(FATAL_ERROR "VARNO_PANEL_HOST must be a bare host name (no scheme, port or path): '${VARNO_PANEL_HOST}'")
 endif()
 
-# Release signing, opt-in: given a code-signing certificate with its key, the
-# launcher and the uninstaller are signed right after their link and checks, so
-# that setup.exe carries the signed images, and setup.exe is signed into
-# out/signed/. The password is never a setting itself: only the file that
-# holds it, or the name of the variable that holds it when the build runs.
-set(VARNO_SIGN_PKCS12 "" CACHE FILEPATH "Code-signing certificate and private key (PKCS#12); empty: unsigned build")
-set(VARNO_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the PKCS#12 password")
-set(VARNO_SIGN_PASSWORD_ENV "" CACHE STRING "Environment variable holding the PKCS#12 password at build time")
-set(VARNO_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 timestamp server for the signatures (a release should have one)")
-if(VARNO_SIGN_PKCS12)
-  if(NOT EXISTS "${VARNO_SIGN_PKCS12}")
-    message(FATAL_ERROR "VARNO_SIGN_PKCS12: no such file: ${VARNO_SIGN_PKCS12}")
-  endif()
-  if(VARNO_SIGN_PASSWORD_FILE AND VARNO_SIGN_PASSWORD_ENV)
-    message(FATAL_ERROR "Set VARNO_SIGN_PASSWORD_FILE or VARNO_SIGN_PASSWORD_ENV, not both")
-  elseif(VARNO_SIGN_PASSWORD_FILE)
-    if(NOT EXISTS "${VARNO_SIGN_PASSWORD_FILE}")
-      message(FATAL_ERROR "VARNO_SIGN_PASSWORD_FILE: no such file: ${VARNO_SIGN_PASSWORD_FILE}")
-    endif()
-    set(sign_password --password-file "${VARNO_SIGN_PASSWORD_FILE}")
-  elseif(VARNO_SIGN_PASSWORD_ENV MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
-    set(sign_password --password-env "${VARNO_SIGN_PASSWORD_ENV}")
-  else()
-    message(FATAL_ERROR "Signing needs VARNO_SIGN_PASSWORD_FILE or VARNO_SIGN_PASSWORD_ENV (a variable name)")
-  endif()
-  find_program(VARNO_OSSLSIGNCODE osslsigncode REQUIRED)
-  set(VARNO_SIGNED_SETUP ${CMAKE_SOURCE_DIR}/out/signed/setup.exe)
-  set(sign_command ${CMAKE_SOURCE_DIR}/tools/sign.sh --tool ${VARNO_OSSLSIGNCODE}
-    --pkcs12 ${VARNO_SIGN_PKCS12} ${sign_password} --description "Varno Tavik Varere")
-  if(VARNO_SIGN_TIMESTAMP_URL)
-    list(APPEND sign_command --timestamp ${VARNO_SIGN_TIMESTAMP_URL})
-  endif()
-endif()
-
-# Signs a carried program in place, after the checks and budgets of its
-# unsigned image. A failure also takes away a signed setup.exe of an earlier
-# build, which would no longer match the tree.
-function(varno_sign target)
-  if(VARNO_SIGN_PKCS12)
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${sign_command} --discard ${VARNO_SIGNED_SETUP} $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>
-      VERBATIM)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
 
 varno_program(launcher launcher/main.cpp ${VARNO_LAUNCHER_PORTABLE})
 target_include_directories(launcher PRIVATE launcher)
@@ -143,50 +100,4 @@ else()
   set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/out)
 endif()
 
-# Test tools: ordinary Windows programs with the C runtime, never shipped.
-# The programs' own error descriptions, on their run time, for the tests to
-# hold against their oracle.
-add_executable(describe WIN32 tests/driver/describe.cpp)
-target_link_libraries(describe PRIVATE varno_shared)
-# What the other tools share (tests/common): JSON and whole-file output, and
-# command lines quoted by the product's own rules, whose portable pieces are
-# built here once more on the C runtime. Quoted includes only: shared/ holds
-# names such as process.h that the C runtime's headers use too.
-add_library(test_common STATIC shared/str.cpp shared/utf.cpp shared/cmdline.cpp
-  tests/common/commandline.cpp tests/common/crt_memory.cpp)
-target_compile_options(test_common PUBLIC -O2 -municode -Wall -Wextra -Werror
-  "SHELL:-iquote ${CMAKE_SOURCE_DIR}/shared" "SHELL:-iquote ${CMAKE_SOURCE_DIR}/tests/common")
-target_link_options(test_common PUBLIC -municode -static)
-function(varno_test_tool target)
-  add_executable(${target} ${ARGN})
-  target_link_libraries(${target} PRIVATE test_common)
-endfunction()
-# testtool must not import user32.dll (spawn runs where it is taken away).
-varno_test_tool(testtool tests/testtool/main.cpp tests/testtool/message.cpp tests/testtool/hold.cpp
-  tests/testtool/spawn.cpp tests/testtool/regdump.cpp tests/testtool/resolve.cpp tests/testtool/readlnk.cpp)
-target_link_libraries(testtool PRIVATE uuid)
-function(varno_double name)
-  varno_test_tool(double_${name} ${ARGN})
-  set_target_properties(double_${name} PROPERTIES OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/doubles)
-  target_link_libraries(double_${name} PRIVATE shell32 ole32 uuid)
-endfunction()
-varno_double(chrome tests/doubles/chrome.cpp)
-varno_double(slow tests/doubles/slow.cpp)
-varno_double(powershell tests/doubles/powershell/main.cpp tests/doubles/powershell/script.cpp
-  tests/doubles/powershell/shortcut.cpp tests/doubles/powershell/remove.cpp)
-
-# The planting tests: a DLL that marks where it was loaded, and a control
-# program that loads user32.dll the plain way.
-add_library(planted SHARED tests/planting/planted.cpp)
-add_executable(naive tests/planting/naive.cpp)
-foreach(t planted naive)
-  set_target_properties(${t} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/planting)
-  target_compile_options(${t} PRIVATE -O2 -municode -Wall -Wextra -Werror)
-  target_link_options(${t} PRIVATE -municode -static)
-endforeach()
-
-varno_test_tool(testdriver tests/driver/main.cpp tests/driver/showbox.cpp tests/driver/run.cpp
-  tests/driver/clock.cpp tests/driver/env.cpp tests/driver/stdhandles.cpp tests/driver/job.cpp
-  tests/driver/boxes.cpp tests/driver/window.cpp tests/driver/screen.cpp tests/driver/png.cpp
-  tests/driver/result.cpp)
-target_link_libraries(testdriver PRIVATE user32 gdi32)
+include(${CMAKE_SOURCE_DIR}/tests/tools.cmake)

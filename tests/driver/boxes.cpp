@@ -69,6 +69,7 @@ void Boxes::scan(Job& job) {
         b.seq = nextSeq();
         b.pid = pid;
         b.shownT = nowMs();
+        b.peakWorkingSet = peakWorkingSet(pid);
         read(b);
         if (nextAnswer_ < answers_.size()) {
             const Answer& a = answers_[nextAnswer_++];

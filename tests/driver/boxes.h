@@ -25,6 +25,7 @@ struct Box {
     int defaultId = -1;
     HWND iconHwnd = nullptr;
     i64 shownT = 0, answeredT = -1, closedT = -1, lastPressT = -1;
+    SIZE_T peakWorkingSet = 0;  // of its process, when the box was found
     // Settling: its pixels are read until they are stable; Holding: read,
     // waiting for its hold to pass; Answered: pressed, pressed again each
     // second while it stays up.

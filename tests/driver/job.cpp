@@ -1,5 +1,7 @@
 #include "job.h"
 
+#include <psapi.h>
+
 namespace {
 
 const ULONG_PTR kPortKey = 0x4A4F42;
@@ -194,4 +196,12 @@ std::vector<DWORD> Job::running() const {
 bool Job::mainCode(DWORD& code) const {
     code = mainCode_;
     return mainHasCode_;
+}
+
+SIZE_T peakWorkingSet(DWORD pid) {
+    KernelHandle h(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!h.valid() || !K32GetProcessMemoryInfo(h.get(), &counters, sizeof counters)) return 0;
+    return counters.PeakWorkingSetSize;
 }

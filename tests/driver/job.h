@@ -13,6 +13,10 @@
 #include "clock.h"
 #include "win.h"
 
+// The most physical memory process pid has held so far, in bytes; 0 when it
+// cannot be read (an ended process reads 0 under Wine).
+SIZE_T peakWorkingSet(DWORD pid);
+
 // The exit code of the processes the driver ends (WAIT_TIMEOUT), which marks them.
 const UINT kKilledExitCode = 258;
 

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <wchar.h>
 
+#include "file.h"
 #include "options.h"
 #include "run.h"
 #include "showbox.h"
@@ -16,7 +17,7 @@ namespace {
 void usage() {
     fwprintf(stderr,
              L"usage: testdriver --out RESULT.json [--timeout-ms N] [--cwd DIR] [--set NAME=VALUE]...\n"
-             L"                  [--unset NAME]... [--answer ANSWER]... [--shots DIR] [--wait all]\n"
+             L"                  [--set-file NAME=FILE]... [--unset NAME]... [--answer ANSWER]... [--shots DIR]\n"
              L"                  [--stdout-pipe]\n"
              L"                  -- PROGRAM [ARGS...]\n"
              L"       testdriver --show-box STYLE CAPTION TEXT\n"
@@ -76,6 +77,19 @@ bool option(const std::wstring& a, const wchar_t* v, Options& o) {
             return false;
         }
         o.env.push_back({true, s.substr(0, eq), s.substr(eq + 1)});
+    } else if (a == L"--set-file") {
+        // A value too long for the driver's own command line, from a UTF-8 file.
+        std::wstring s = v;
+        size_t eq = s.find(L'=', 1);
+        std::string bytes;
+        if (eq == std::wstring::npos || !readFile(s.substr(eq + 1), &bytes)) {
+            fwprintf(stderr, L"testdriver: --set-file wants NAME=FILE with a readable FILE, got %ls\n", v);
+            return false;
+        }
+        int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        std::wstring value(static_cast<size_t>(n), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &value[0], n);
+        o.env.push_back({true, s.substr(0, eq), value});
     } else if (a == L"--unset") {
         o.env.push_back({false, v, L""});
     } else if (a == L"--answer") {
@@ -87,18 +101,12 @@ bool option(const std::wstring& a, const wchar_t* v, Options& o) {
         o.answers.push_back(ans);
     } else if (a == L"--shots") {
         o.shots = v;
-    } else if (a == L"--wait") {
-        // The run ends when the job has no process left; "all" is the one way.
-        if (wcscmp(v, L"all") == 0) return true;
-        fwprintf(stderr, L"testdriver: --wait is all, got %ls\n", v);
-        return false;
     }
     return true;
 }
 
 bool takesValue(const std::wstring& a) {
-    for (const wchar_t* name : {L"--out", L"--timeout-ms", L"--cwd", L"--set", L"--unset", L"--answer", L"--shots",
-                                L"--wait"})
+    for (const wchar_t* name : {L"--out", L"--timeout-ms", L"--cwd", L"--set", L"--set-file", L"--unset", L"--answer", L"--shots"})
         if (a == name) return true;
     return false;
 }

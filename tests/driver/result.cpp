@@ -55,7 +55,7 @@ std::string boxEvent(const Box& b) {
     j += std::string(", \"scripted\": ") + jsonBool(b.scripted);
     if (b.scripted) j += ", \"wanted\": " + num(b.wanted) + ", \"hold\": " + num(b.hold);
     if (!b.answerError.empty()) j += ", \"answerError\": \"" + b.answerError + "\"";
-    j += ", \"shownT\": " + num(b.shownT);
+    j += ", \"shownT\": " + num(b.shownT) + ", \"peakWorkingSet\": " + num(static_cast<i64>(b.peakWorkingSet));
     j += ", \"answeredT\": " + numOrNull(b.answeredT >= 0, b.answeredT);
     j += ", \"closedT\": " + numOrNull(b.closedT >= 0, b.closedT);
     j += ", \"shot\": " + textOrNull(!b.shot.empty(), b.shot) + "}";

@@ -32,7 +32,6 @@ def double(name):
 
 
 CHROME_DOUBLE = double("chrome")
-POWERSHELL_DOUBLE = double("powershell")
 
 
 class Result:
@@ -61,6 +60,11 @@ class Result:
         return json.dumps(self.data, indent=1, ensure_ascii=False)
 
 
+# A longer value goes to the driver in a file: the driver's own command line
+# holds 32,767 characters in all.
+LONG_VALUE = 2048
+
+
 def windows_env(case, env):
     """The case's environment with env applied; a value of None unsets the variable."""
     merged = dict(case.env)
@@ -69,7 +73,7 @@ def windows_env(case, env):
 
 
 def drive(case, program, answers=(), env=None, unset=(), cwd=None, args=(), timeout_ms=45000,
-          wait="all", stdout_pipe=False, unix_env=None):
+          stdout_pipe=False, unix_env=None):
     """Runs program under the driver in case's folders and returns its Result. env is the program's
     Windows environment over the case's; unix_env that of the wine command, for what Wine reads from
     there alone (WINEDLLOVERRIDES, the display), which reaches the driver and every process it
@@ -79,12 +83,17 @@ def drive(case, program, answers=(), env=None, unset=(), cwd=None, args=(), time
     shots = os.path.join(SHOTS, "%s-%d" % (case.name, case.runs))
     os.makedirs(shots, exist_ok=True)
     cmd = [DRIVER_EXE, "--out", winpath(out), "--timeout-ms", str(timeout_ms),
-           "--cwd", winpath(cwd or case.cwd), "--shots", winpath(shots), "--wait", wait]
+           "--cwd", winpath(cwd or case.cwd), "--shots", winpath(shots)]
     if stdout_pipe:
         cmd.append("--stdout-pipe")
     for k, v in windows_env(case, env).items():
         if v is None:
             cmd += ["--unset", k]
+        elif len(v) > LONG_VALUE:
+            value = os.path.splitext(case.scratch("value"))[0] + ".txt"
+            with open(value, "w", encoding="utf-8") as f:
+                f.write(v)
+            cmd += ["--set-file", "%s=%s" % (k, winpath(value))]
         else:
             cmd += ["--set", "%s=%s" % (k, v)]
     for k in unset:
@@ -159,9 +168,9 @@ def product_describe(codes):
         return f.read().split("\n")[:-1]
 
 
-def _tool_json(case, args, tool=None):
+def _tool_json(case, args):
     out = case.scratch("tool")
-    wine([tool or TESTTOOL_EXE] + args(winpath(out)), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wine([TESTTOOL_EXE] + args(winpath(out)), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(out, encoding="utf-8") as f:
         return json.load(f)
 
