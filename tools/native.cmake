@@ -14,7 +14,7 @@ target_compile_options(varno_portable PUBLIC ${SANITIZE} -Wall -Wextra -Werror)
 target_link_options(varno_portable PUBLIC ${SANITIZE})
 
 file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp)
-list(APPEND UNIT_TESTS ${CMAKE_SOURCE_DIR}/tests/unit/testing.cpp)
+list(APPEND UNIT_TESTS ${CMAKE_SOURCE_DIR}/tests/unit/split.cpp)
 add_executable(unit_tests ${UNIT_TESTS})
 target_link_libraries(unit_tests PRIVATE varno_portable GTest::gtest_main)
 gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30)
