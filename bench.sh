@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The benchmark: sizes of the three programs and of setup.exe against the same
-# installer built with NSIS, and times under Wine against NSIS and a floor.
+# installer built with NSIS, and times under Wine against NSIS and against floors.
 # Writes docs/performance.md. Measures only; asserts nothing about time.
 # BENCH_RUNS sets the number of counted runs of each program (default 11).
 set -euo pipefail
@@ -16,10 +16,6 @@ mkdir -p "$out"
 # Whatever happens, no Xvfb or wineserver of the bench's is left running.
 trap 'python3 tests/e2e/wine_session.py down' EXIT
 
-# The floor: a program that does nothing but start the chrome.exe double.
-x86_64-w64-mingw32-g++ -Os -nostdlib -nostartfiles -Wl,-e,floorEntry -Wl,--subsystem,windows \
-  -Wall -Wextra -Werror -o "$out/floor.exe" bench/floor.cpp -lkernel32
-
 # The same installer with NSIS, solid LZMA and uncompressed.
 bin="$PWD/build/windows/bin"
 nsis() {
@@ -29,4 +25,6 @@ nsis() {
 nsis nsis-lzma.exe -DSOLID_LZMA
 nsis nsis-store.exe
 
+# run.py builds the floors (bench/floors.py): the install and uninstall floors
+# need the Wine user's folders.
 python3 bench/run.py

@@ -23,9 +23,19 @@ def budgets():
         return json.load(f)
 
 
+def num(x):
+    """x without a fraction when it has none."""
+    return int(x) if x == int(x) else x
+
+
 def med(values):
-    m = statistics.median(values)
-    return int(m) if m == int(m) else m
+    return num(statistics.median(values))
+
+
+def beyond(ours, floor):
+    """How ours stands against the floor, in ms, in words."""
+    more = num(ours - floor)
+    return "%s ms more" % more if more > 0 else "%s ms less" % -more if more < 0 else "as much"
 
 
 def cell(values):
@@ -68,22 +78,50 @@ def series(prefix, records):
     return out
 
 
-def ratios(prefix, ours, theirs):
-    """<prefix>_<figure>_ratio: the median of theirs divided by that of ours, for each figure."""
+def ratios(prefix, top, bottom):
+    """<prefix>_<figure>_ratio: the median of top divided by that of bottom, for each figure."""
     out = {}
-    for name in figures(ours):
-        if not isinstance(getattr(ours[0], name), list):
-            out["%s_%s_ratio" % (prefix, name)] = ratio(med([getattr(r, name) for r in theirs]),
-                                                        med([getattr(r, name) for r in ours]))
+    for name in figures(top):
+        if not isinstance(getattr(top[0], name), list):
+            out["%s_%s_ratio" % (prefix, name)] = ratio(med([getattr(r, name) for r in top]),
+                                                        med([getattr(r, name) for r in bottom]))
     return out
+
+
+def install_verdict(f):
+    """What the install floor says of ours against NSIS's, in plain words, from the medians."""
+    ours, floor, nsis = f["install_whole_median"], f["floor_install_whole_median"], f["nsis_install_whole_median"]
+    if floor > nsis:
+        lead = ("What makes our install slower than NSIS's are its %s children: the floor, which runs the same "
+                "children and does nothing else, needs %s ms for the whole install, against %s ms for NSIS, which "
+                "does that work inside its own process." % (f["children"], floor, nsis))
+    else:
+        lead = ("On this run the %s children did not make the install slower than NSIS's: the floor, which runs "
+                "the same children and does nothing else, needed %s ms for the whole install, against %s ms for "
+                "NSIS." % (f["children"], floor, nsis))
+    # The children, the box and the launcher are the same programs in both: what is ours is the
+    # setup's own time beyond the floor's.
+    own, floor_own = f["install_own_median"], f["floor_install_own_median"]
+    said = (" Our setup spends %s ms in its own process, outside its children's time, against the floor's %s ms"
+            % (own, floor_own))
+    if own > floor_own:
+        tail = (": those %s ms, %s%% of our whole install of %s ms, are ours, what our setup does beyond the least "
+                "any program must do for the same job; the rest is the children, the box and the launcher, the "
+                "same in the floor." % (num(own - floor_own), round(100 * (own - floor_own) / ours), ours))
+    else:
+        tail = (", %s: on this run no part of our whole install of %s ms is ours beyond the least any program must "
+                "do for the same job." % (beyond(own, floor_own), ours))
+    return lead + said + tail
 
 
 def fields(measured, machine):
     rounds = measured.rounds
     column = {name: [getattr(r, name) for r in rounds] for name in
-              ("launcher", "floor", "setup", "uninstall", "nsis_setup", "nsis_uninstall")}
+              ("launcher", "floor", "setup", "uninstall", "floor_setup", "floor_uninstall", "nsis_setup",
+               "nsis_uninstall")}
     s, b = measured.sizes, budgets()
     values = oracle.uninstall_values("")
+    shortcuts = len(oracle.Locations("", "", "").links)
     f = dict(dataclasses.asdict(machine))
     f.update({
         "load_before": measured.load_before, "load_after": measured.load_after, "runs": len(rounds),
@@ -100,17 +138,22 @@ def fields(measured, machine):
         "pause": oracle.REMOVAL_PAUSE_MS, "pause_statement": oracle.REMOVAL_SCRIPT.split(";")[0],
         "size_launcher": s.launcher, "size_uninstaller": s.uninstaller, "size_icon": s.icon, "size_setup": s.setup,
         "size_setup_own": s.setup_own, "size_nsis_lzma": s.nsis_lzma, "size_nsis_store": s.nsis_store,
-        "size_nsis_own": s.nsis_own, "size_floor": s.floor,
+        "size_nsis_own": s.nsis_own, "size_floor": s.floor, "size_floor_setup": s.floor_setup,
+        "size_floor_uninstall": s.floor_uninstall,
+        "shortcut_count": shortcuts, "children": shortcuts + len(values),
         "ratio_nsis_lzma": ratio(s.nsis_lzma, s.setup), "ratio_nsis_store": ratio(s.nsis_store, s.setup),
         "ratio_own": ratio(s.nsis_own, s.setup_own),
     })
     f.update({"budget_" + name: bytes_ for name, bytes_ in b.items()})
     for prefix, name in (("launcher", "launcher"), ("floor", "floor"), ("install", "setup"),
-                         ("nsis_install", "nsis_setup"), ("uninstall", "uninstall"),
-                         ("nsis_uninstall", "nsis_uninstall")):
+                         ("floor_install", "floor_setup"), ("nsis_install", "nsis_setup"), ("uninstall", "uninstall"),
+                         ("floor_uninstall", "floor_uninstall"), ("nsis_uninstall", "nsis_uninstall")):
         f.update(series(prefix, column[name]))
-    f.update(ratios("install", column["setup"], column["nsis_setup"]))
-    f.update(ratios("uninstall", column["uninstall"], column["nsis_uninstall"]))
+    # NSIS ÷ ours, and ours ÷ its floor.
+    f.update(ratios("install", column["nsis_setup"], column["setup"]))
+    f.update(ratios("uninstall", column["nsis_uninstall"], column["uninstall"]))
+    f.update(ratios("install_floor", column["setup"], column["floor_setup"]))
+    f.update(ratios("uninstall_floor", column["uninstall"], column["floor_uninstall"]))
     launcher = [x.to_chrome for x in column["launcher"]]
     floor = [x.to_chrome for x in column["floor"]]
     f["launcher_floor_ratio"] = ratio(med(launcher), med(floor))
@@ -118,6 +161,8 @@ def fields(measured, machine):
                          "within the spread of the runs." if max(min(launcher), min(floor)) <=
                          min(max(launcher), max(floor)) else "")
     f["uninstall_less_pause"] = f["uninstall_whole_median"] - oracle.REMOVAL_PAUSE_MS
+    f["install_verdict"] = install_verdict(f)
+    f["uninstall_beyond_floor"] = beyond(f["uninstall_own_median"], f["floor_uninstall_own_median"])
     return f
 
 

@@ -14,7 +14,9 @@ class Sizes:
     setup: int
     nsis_lzma: int
     nsis_store: int
-    floor: int
+    floor: int  # the launcher's floor
+    floor_setup: int  # the install floor, which carries the same three files
+    floor_uninstall: int
 
     @property
     def carried(self):
@@ -80,8 +82,13 @@ class Uninstall:
     finish_names: List[str]
 
     @property
+    def own(self):
+        """Its lifetime less its children's time."""
+        return self.life - self.kids
+
+    @property
     def own_less_box(self):
-        return self.life - self.kids - self.box
+        return self.own - self.box
 
 
 @dataclass
@@ -91,6 +98,8 @@ class Round:
     floor: Launch
     setup: Install
     uninstall: Uninstall
+    floor_setup: Install
+    floor_uninstall: Uninstall
     nsis_setup: Install
     nsis_uninstall: Uninstall
 

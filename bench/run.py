@@ -1,8 +1,9 @@
 """The benchmark under Wine: measures, then writes docs/performance.md and build/bench/runs.json.
 
-bench.sh builds everything first, the floor and the NSIS installers into build/bench, and then
-runs this. It uses the e2e harness (tests/e2e) on a Wine prefix of its own under
-build/bench/e2e, and stops the processes it started when it ends.
+bench.sh builds everything first, the NSIS installers into build/bench, and then runs this; the
+floors are built here (bench/floors.py), once the Wine user's folders are known. It uses the e2e
+harness (tests/e2e) on a Wine prefix of its own under build/bench/e2e, and stops the processes it
+started when it ends.
 
 Environment: BENCH_RUNS (counted runs of each program, default 11).
 """

@@ -39,7 +39,7 @@ mingw_cxx_includes() {
 #   native:  the native build (the portable pieces and the unit tests) and the
 #            fuzz targets, which tools/fuzz.sh builds outside CMake;
 #   windows: what only the Windows build compiles (*_win.cpp, the program
-#            mains, the test tools) and the floor that bench.sh builds, for
+#            mains, the test tools) and the floors that the bench builds, for
 #            the MinGW target: without GCC-only flags, with the MinGW headers
 #            and none of the host's.
 # Test code is "light": no static analyser, whose path search through the

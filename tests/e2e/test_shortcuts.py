@@ -6,7 +6,7 @@ import unittest
 import oracle
 import programs
 from oracle import COMPLETED, LNK, SHORTCUT_WARNING
-from testcase import Case, WineTest
+from testcase import Case, WineTest, console
 from wine_session import winpath
 
 
@@ -47,7 +47,7 @@ class ShortcutTest(WineTest):
             self.assertParsed(run, link, case)
             self.assertNullStdio(run)
             # No creation flag: never the windowless console that CREATE_NO_WINDOW makes.
-            self.assertIn(self.console(run), ("window", "none"), run["console"])
+            self.assertIn(console(run), ("window", "none"), run["console"])
         self.assertEqual([b["text"] for b in r.boxes], [COMPLETED])
         self.assertShortcut(case, case.desktop_lnk)
         self.assertShortcut(case, case.start_menu_lnk)

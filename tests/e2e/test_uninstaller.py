@@ -7,7 +7,7 @@ import unittest
 import oracle
 import programs
 from oracle import CONFIRM, FAREWELL
-from testcase import Case, WineTest, tree
+from testcase import Case, WineTest, console, tree
 
 
 def users_own(case):
@@ -59,7 +59,7 @@ class UninstallerTest(WineTest):
         self.assertEqual(removal[0]["argv"], [oracle.POWERSHELL] + oracle.REMOVAL_ARGS
                          + [oracle.removal_script(case.windows)])
         # A console without a window: nothing shows, and nothing can be closed to cut the removal short.
-        self.assertEqual(self.console(removal[0]), "windowless", removal[0]["console"])
+        self.assertEqual(console(removal[0]), "windowless", removal[0]["console"])
         self.assertEqual(removal[0]["cwd"].rstrip("\\"), case.windows.local)
         self.assertNullStdio(removal[0])
         started = r.started(oracle.POWERSHELL)

@@ -114,6 +114,17 @@ def tree(root):
     return out
 
 
+def console(record):
+    """The console a double ran in: "window" (a console window of its own, as Windows gives a console
+    program started by a GUI program without a creation flag), "windowless" (a console without a
+    window: what CREATE_NO_WINDOW gives, on Windows and Wine alike) or "none" (what Wine gives the
+    former case instead)."""
+    c = record["console"]
+    if c["window"]:
+        return "window"
+    return "windowless" if c["processes"] > 0 else "none"
+
+
 class WineTest(unittest.TestCase):
     maxDiff = None
 
@@ -122,16 +133,6 @@ class WineTest(unittest.TestCase):
         self.assertEqual(box["text"], text)
         self.assertEqual(box["icon"], icon)
         self.assertEqual([b["text"].replace("&", "") for b in box["buttons"]], list(buttons))
-
-    def console(self, record):
-        """The console a double ran in: "window" (a console window of its own, as Windows gives a console
-        program started by a GUI program without a creation flag), "windowless" (a console without a
-        window: what CREATE_NO_WINDOW gives, on Windows and Wine alike) or "none" (what Wine gives the
-        former case instead)."""
-        c = record["console"]
-        if c["window"]:
-            return "window"
-        return "windowless" if c["processes"] > 0 else "none"
 
     def assertNullStdio(self, record):
         """A double's standard input, output and error were the null device: a character device that is
