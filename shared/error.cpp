@@ -10,21 +10,6 @@ Error fail(const char* op, const Sv& path, uint32_t code) {
     return e;
 }
 
-Error& Error::operator=(Error&& o) noexcept {
-    if (this != &o) {
-        this->~Error();
-        f_ = o.f_;
-        o.f_ = nullptr;
-    }
-    return *this;
-}
-
-Error::~Error() {
-    if (!f_) return;
-    f_->~Failure();
-    memFree(f_);
-}
-
 Str errorText(const Error& e) {
     return cat(Sv::ofCString(e->op), " ", e->path, ": ", describeError(e->code));
 }

@@ -11,16 +11,12 @@ struct Failure {
     uint32_t code;
 };
 
-// The outcome of an operation: nothing on success, else the failure it owns.
-// A single pointer, so that success costs nothing to return, test or drop.
+// The outcome of an operation: nothing on success, else its failure, kept
+// for the process's life (mem.h). A single pointer, so that success costs
+// nothing to return, test or drop.
 class Error {
 public:
     Error() = default;
-    Error(Error&& o) noexcept : f_(o.f_) { o.f_ = nullptr; }
-    Error& operator=(Error&& o) noexcept;
-    Error(const Error&) = delete;
-    Error& operator=(const Error&) = delete;
-    ~Error();
 
     explicit operator bool() const { return f_ != nullptr; }
     // The failure; only for an error that is set.

@@ -3,7 +3,8 @@
 #include "str.h"
 
 // NUL-terminated UTF-16 units in one block of their own, or nothing when the
-// conversion failed. Move-only.
+// conversion failed. The block is kept for the process's life (mem.h).
+// Move-only.
 class U16 {
 public:
     U16() = default;
@@ -14,7 +15,7 @@ public:
     U16& operator=(U16&&) = delete;
     U16(const U16&) = delete;
     U16& operator=(const U16&) = delete;
-    ~U16() { memFree(p_); }
+    ~U16() = default;
 
     bool ok() const { return p_ != nullptr; }
     // Address of the first unit, or null after a failed conversion.
