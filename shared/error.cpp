@@ -1,12 +1,14 @@
 #include "error.h"
 
-#include <new>
-
 #include "platform.h"
 
+// All zero, so that it needs no initialised data of its own.
+Failure lastFailure = {nullptr, Sv(nullptr, 0), 0};
+
 Error fail(const char* op, const Sv& path, uint32_t code) {
+    lastFailure = {op, path, code};
     Error e;
-    e.f_ = new (memAlloc(sizeof(Failure))) Failure{op, Str(path), code};
+    e.failed_ = true;
     return e;
 }
 
