@@ -45,6 +45,11 @@ void utf8Append(Str& out, uint32_t cp);
 // becomes U+FFFD.
 U16 toUtf16(const Sv& text);
 
+// toUtf16 into a buffer of the caller's with room for text.n units and the
+// terminator (no sequence gives more units than it has bytes), for a text
+// known to hold no NUL byte; returns the units before the terminator.
+size_t toUtf16At(const Sv& text, char16_t* out);
+
 // UTF-16 to UTF-8. A lone surrogate is encoded as its three bytes, so that
 // toUtf16 gives back exactly the units that Windows handed over.
 Str fromUtf16(const char16_t* s, size_t n);
