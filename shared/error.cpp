@@ -1,28 +1,15 @@
 #include "error.h"
 
-#include <new>
-
 #include "platform.h"
 
+// All zero, so that it needs no initialised data of its own.
+Failure lastFailure = {nullptr, Sv(nullptr, 0), 0};
+
 Error fail(const char* op, const Sv& path, uint32_t code) {
+    lastFailure = {op, path, code};
     Error e;
-    e.f_ = new (memAlloc(sizeof(Failure))) Failure{op, Str(path), code};
+    e.failed_ = true;
     return e;
-}
-
-Error& Error::operator=(Error&& o) noexcept {
-    if (this != &o) {
-        this->~Error();
-        f_ = o.f_;
-        o.f_ = nullptr;
-    }
-    return *this;
-}
-
-Error::~Error() {
-    if (!f_) return;
-    f_->~Failure();
-    memFree(f_);
 }
 
 Str errorText(const Error& e) {

@@ -1,38 +1,42 @@
-// Failures travel as values: the operation, the path it worked on and the
-// Windows error code read right after the failing call.
+// Failures travel as values. An error is a flag; what failed is in the one
+// record that the failing call fills: the operation, the path it worked on
+// and the Windows error code read right after the failing call.
 #pragma once
 #include <stdint.h>
 
 #include "str.h"
 
 struct Failure {
-    const char* op;
-    Str path;
-    uint32_t code;
+    const char* op = nullptr;
+    // A view, not a copy: texts are kept for the process's life (mem.h), so
+    // it stays readable. The one text written over after a failing call, the
+    // program search's candidate, belongs to failures the search drops.
+    Sv path;
+    uint32_t code = 0;
 };
 
-// The outcome of an operation: nothing on success, else the failure it owns.
-// A single pointer, so that success costs nothing to return, test or drop.
+// The latest failure of the process. Each failure writes over the one before,
+// so an error is shown, or its code read, before the next call that can fail.
+extern Failure lastFailure;  // NOLINT(bugprone-dynamic-static-initializers): a declaration, zero until the first failure
+
+// The outcome of an operation: nothing on success, else set, with the
+// failure in lastFailure. Costs a flag to return, test or drop.
 class Error {
 public:
     Error() = default;
-    Error(Error&& o) noexcept : f_(o.f_) { o.f_ = nullptr; }
-    Error& operator=(Error&& o) noexcept;
-    Error(const Error&) = delete;
-    Error& operator=(const Error&) = delete;
-    ~Error();
 
-    explicit operator bool() const { return f_ != nullptr; }
+    explicit operator bool() const { return failed_; }
     // The failure; only for an error that is set.
-    const Failure* operator->() const { return f_; }
+    const Failure* operator->() const { return &lastFailure; }
 
 private:
     friend Error fail(const char* op, const Sv& path, uint32_t code);
-    Failure* f_ = nullptr;
+    bool failed_ = false;
 };
 
-// The failure of op on path with the Windows code.
+// Records the failure of op on path with the Windows code and returns a set error.
 Error fail(const char* op, const Sv& path, uint32_t code);
 
-// "<op> <path>: <description>", the form in which failures reach the user.
+// "<op> <path>: <description>", the form in which failures reach the user;
+// composed only for a box that shows it.
 Str errorText(const Error& e);

@@ -95,8 +95,9 @@ Str pathClean(const Sv& path) {
     return s;
 }
 
-Str pathJoin(std::initializer_list<Sv> elems) {
-    Str s;
+void pathJoinInto(Str* out, std::initializer_list<Sv> elems) {
+    Str& s = *out;
+    s.clear();
     Sv prev;
     for (Sv e : elems) {
         if (e.empty()) continue;
@@ -113,6 +114,12 @@ Str pathJoin(std::initializer_list<Sv> elems) {
         prev = e;
     }
     if (!s.empty()) cleanInPlace(s);
+}
+
+// Kept out of line: each caller's call is smaller than its own copy of this.
+[[gnu::noinline]] Str pathJoin(std::initializer_list<Sv> elems) {
+    Str s;
+    pathJoinInto(&s, elems);
     return s;
 }
 

@@ -9,6 +9,10 @@
 // No elements left gives the empty text.
 Str pathJoin(std::initializer_list<Sv> elems);
 
+// pathJoin into *out, emptied first and keeping its block, for a join made
+// over and over (the program search's candidates). No element may view *out.
+void pathJoinInto(Str* out, std::initializer_list<Sv> elems);
+
 // Lexical clean: "/" becomes "\", runs of separators collapse, "." goes,
 // ".." removes the element before it (and cannot climb above a root), a
 // trailing separator goes unless the path is a root. The volume (C: or

@@ -8,36 +8,61 @@
 
 namespace {
 
-// The full path of p as the system resolves it, placed `room` units into the
-// result so that a prefix can be put in front; a failed U16 when it cannot.
-U16 fullPath(const U16& p, size_t room) {
-    if (!p.ok()) return U16();
-    DWORD need = GetFullPathNameW(wideText(p), 0, nullptr, nullptr);
-    if (need == 0) return U16();
-    U16 out(room + need);
-    DWORD got = GetFullPathNameW(wideText(p), need, reinterpret_cast<wchar_t*>(out.data() + room), nullptr);
-    if (got == 0 || got >= need) return U16();
-    out.setSize(room + got);
-    return out;
+// A block of UTF-16 units that is filled again on every call, growing only
+// when a text needs more room than it has (mem.h).
+struct Units {
+    char16_t* p = nullptr;
+    size_t room = 0;
+    // Room for n units.
+    char16_t* hold(size_t n) {
+        if (n > room) p = static_cast<char16_t*>(memAlloc(n * sizeof(char16_t))), room = n;
+        return p;
+    }
+};
+
+// fsPath's two buffers, the path as written and its full path. Every call
+// reuses them, so that thousands of calls (the probes of the program search)
+// take no more memory than one; what a call returns lasts until the next one.
+Units plainPath, fullPath;
+
+wchar_t* wide(char16_t* units) { return reinterpret_cast<wchar_t*>(units); }
+
+// path in UTF-16 in plainPath, or null when it holds a NUL byte.
+const wchar_t* asWritten(const Sv& path) {
+    if (path.find(0) < path.n) return nullptr;
+    char16_t* plain = plainPath.hold(path.n + 1);
+    toUtf16At(path, plain);
+    return wide(plain);
+}
+
+// The full path of plain as the system resolves it, `room` units into
+// fullPath so that a prefix can be put in front; its length, or 0 when the
+// system cannot resolve it.
+size_t resolve(const wchar_t* plain, size_t room) {
+    DWORD need = GetFullPathNameW(plain, 0, nullptr, nullptr);
+    if (need == 0) return 0;
+    DWORD got = GetFullPathNameW(plain, need, wide(fullPath.hold(room + need) + room), nullptr);
+    return got < need ? got : 0;
 }
 
 }  // namespace
 
-U16 fsPath(const Sv& path, size_t limit) {
-    U16 plain = toUtf16(path);
-    U16 full = fullPath(plain, extendedRoom);
+const wchar_t* fsPath(const Sv& path, size_t limit) {
+    const wchar_t* plain = asWritten(path);
     // A path the system cannot resolve goes as written too.
-    size_t n = full.ok() ? extendedPath(full.data(), full.size() - extendedRoom, limit) : 0;
+    size_t full = plain ? resolve(plain, extendedRoom) : 0;
+    size_t n = full ? extendedPath(fullPath.p, full, limit) : 0;
     if (!n) return plain;
-    full.setSize(n);
-    return full;
+    fullPath.p[n] = 0;
+    return wide(fullPath.p);
 }
 
 Str absolutePath(const Sv& path) {
     if (pathIsAbs(path)) return Str(path);
-    U16 full = fullPath(toUtf16(path), 0);
-    if (!full.ok()) return Str(path);
-    return fromUtf16(full.ptr(), full.size());
+    const wchar_t* plain = asWritten(path);
+    size_t full = plain ? resolve(plain, 0) : 0;
+    if (!full) return Str(path);
+    return fromUtf16(fullPath.p, full);
 }
 
 Str envGet(const Sv& name) {
@@ -61,14 +86,14 @@ bool envHas(const Sv& name) {
 }
 
 bool fileInfo(const Sv& path, DWORD flags, BY_HANDLE_FILE_INFORMATION* info) {
-    FileHandle f(CreateFileW(wideText(fsPath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    FileHandle f(CreateFileW(fsPath(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, flags, nullptr));
     return f.valid() && GetFileInformationByHandle(f.get(), info);
 }
 
 namespace {
 
-DWORD attributes(const Sv& path) { return GetFileAttributesW(wideText(fsPath(path))); }
+DWORD attributes(const Sv& path) { return GetFileAttributesW(fsPath(path)); }
 
 bool isFolder(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -113,7 +138,7 @@ Error makeFolders(const Sv& path) {
         Error e = makeFolders(path.sub(0, parent));
         if (e) return e;
     }
-    if (CreateDirectoryW(wideText(fsPath(path, folderCallLimit)), nullptr)) return Error();
+    if (CreateDirectoryW(fsPath(path, folderCallLimit), nullptr)) return Error();
     DWORD code = GetLastError();
     // Made meanwhile by someone else, or a file there after all.
     if (isFolder(attributes(path))) return Error();
@@ -122,7 +147,7 @@ Error makeFolders(const Sv& path) {
 }
 
 Error writeWhole(const Sv& path, const void* data, size_t size) {
-    FileHandle f(CreateFileW(wideText(fsPath(path)), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    FileHandle f(CreateFileW(fsPath(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.valid()) return fail("open", path, GetLastError());
     auto p = static_cast<const unsigned char*>(data);
@@ -139,7 +164,7 @@ Error writeWhole(const Sv& path, const void* data, size_t size) {
 }
 
 Error removeFile(const Sv& path) {
-    if (DeleteFileW(wideText(fsPath(path)))) return Error();
+    if (DeleteFileW(fsPath(path))) return Error();
     return fail("remove", path, GetLastError());
 }
 

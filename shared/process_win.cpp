@@ -34,7 +34,7 @@ Error create(const Launch& l, uint32_t* exitCode) {
         if (code) return fail("chdir", l.workDir, code);
     }
     U16 line = toUtf16(commandLine(l.name.empty() ? l.program : l.name, l.args.p, l.args.n));
-    U16 app = fsPath(l.program);
+    const wchar_t* app = fsPath(l.program);  // no other fsPath call before the create
     FileHandle null = openNull();
     if (!null.valid()) return fail("fork/exec", l.program, GetLastError());
     HANDLE inherited = null.get();
@@ -56,7 +56,7 @@ Error create(const Launch& l, uint32_t* exitCode) {
     PROCESS_INFORMATION pi = {};
     BOOL ok = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited, sizeof inherited,
                                         nullptr, nullptr) &&
-              CreateProcessW(wideText(app), const_cast<wchar_t*>(wideText(line)), nullptr, nullptr, TRUE, flags, nullptr,
+              CreateProcessW(app, const_cast<wchar_t*>(wideText(line)), nullptr, nullptr, TRUE, flags, nullptr,
                              l.workDir.empty() ? nullptr : wideText(dir), &si.StartupInfo, &pi);
     DWORD code = ok ? 0 : GetLastError();
     DeleteProcThreadAttributeList(list);

@@ -1,6 +1,6 @@
 // The programs' own small run time: there is no C runtime, so the process
-// entry, the heap and the few primitives that the compiler emits calls to
-// live here.
+// entry, the memory (kept for the process's life, mem.h) and the few
+// primitives that the compiler emits calls to live here.
 #include <windows.h>
 
 #include "mem.h"
@@ -45,17 +45,6 @@ void* memAlloc(size_t n) {
     void* p = HeapAlloc(GetProcessHeap(), 0, n ? n : 1);
     if (!p) outOfMemory();
     return p;
-}
-
-void* memRealloc(void* p, size_t n) {
-    if (!p) return memAlloc(n);
-    void* q = HeapReAlloc(GetProcessHeap(), 0, p, n ? n : 1);
-    if (!q) outOfMemory();
-    return q;
-}
-
-void memFree(void* p) {
-    if (p) HeapFree(GetProcessHeap(), 0, p);
 }
 
 // The compiler turns struct copies and clears into calls to these four, and

@@ -56,18 +56,18 @@ Str fileNames(const Sv& name, const Sv& pathext) {
     return out;
 }
 
-// The first of the file names in folder that is a file, or the empty text.
-// An empty folder stands for the current one, whose candidates stay
-// relative; a PATH entry is never empty.
-Str matchIn(const SearchSys& sys, const Sv& folder, const Sv& names) {
+// Whether one of the file names in folder is a file: the first that is
+// stays in *candidate. An empty folder stands for the current one, whose
+// candidates stay relative; a PATH entry is never empty.
+bool matchIn(const SearchSys& sys, const Sv& folder, const Sv& names, Str* candidate) {
     for (size_t i = 0; i < names.n;) {
         size_t end = names.find(';', i);
-        Str c = pathJoin({folder, names.sub(i, end - i)});
+        pathJoinInto(candidate, {folder, names.sub(i, end - i)});
         i = end + 1;
         bool isFolder = false;
-        if (!sys.status(c, &isFolder) && !isFolder) return c;
+        if (!sys.status(*candidate, &isFolder) && !isFolder) return true;
     }
-    return Str();
+    return false;
 }
 
 }  // namespace
@@ -79,17 +79,21 @@ Error findProgram(const SearchSys& sys, const Sv& name, Str* out) {
     if (!nextEntry(path, &at, &entry)) return notFound(name);
     Str names = fileNames(name, sys.env(Sv("PATHEXT")));
 
+    // Every probe is made in this one buffer, however many entries and
+    // extensions the environment holds (mem.h).
+    Str candidate;
     Str remembered;  // a match that may not be run by itself: current folder or relative entry
-    if (!sys.envHas(Sv("NoDefaultCurrentDirectoryInExePath"))) remembered = matchIn(sys, Sv(), names);
+    // Remembered as a copy, since the next probe writes over the candidate.
+    if (!sys.envHas(Sv("NoDefaultCurrentDirectoryInExePath")) && matchIn(sys, Sv(), names, &candidate))
+        remembered.add(candidate);
     do {
-        Str match = matchIn(sys, entry, names);
-        if (match.empty()) continue;
-        if (!remembered.empty() && !sys.sameFile(remembered, match)) return notFound(name);
-        if (pathIsAbs(match)) {
-            *out = static_cast<Str&&>(match);
+        if (!matchIn(sys, entry, names, &candidate)) continue;
+        if (!remembered.empty() && !sys.sameFile(remembered, candidate)) return notFound(name);
+        if (pathIsAbs(candidate)) {
+            *out = static_cast<Str&&>(candidate);
             return Error();
         }
-        if (remembered.empty()) remembered = static_cast<Str&&>(match);
+        if (remembered.empty()) remembered.add(candidate);
     } while (nextEntry(path, &at, &entry));
     return notFound(name);
 }

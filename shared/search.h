@@ -34,6 +34,9 @@ struct SearchSys {
 // Errors: op "exec", path name, code 2 (ERROR_FILE_NOT_FOUND) both when
 // nothing is found and when the search fails as above. Without PATH entries
 // nothing can be returned, so the search then fails without any probe.
+//
+// Every candidate is joined in one buffer, so the memory a search takes does
+// not grow with the number of probes it makes.
 Error findProgram(const SearchSys& sys, const Sv& name, Str* out);
 
 // The real system; defined in search_win.cpp for the Windows build.

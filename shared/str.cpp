@@ -14,20 +14,15 @@ size_t Sv::find(char c, size_t from) const {
     return n;
 }
 
-Str& Str::operator=(Str&& o) noexcept {
-    if (this != &o) {
-        release();
-        v_ = o.v_, cap_ = o.cap_;
-        o.v_ = Sv(), o.cap_ = 0;
-    }
-    return *this;
-}
-
 void Str::reserve(size_t n) {
     if (n < cap_) return;  // room for n bytes and the NUL
     size_t cap = cap_ ? cap_ : 16;
     while (cap <= n) cap *= 2;
-    v_.p = static_cast<char*>(memRealloc(cap_ ? buf() : nullptr, cap));
+    // The old block stays as it is (nothing is given back), so a view of it
+    // that add() was handed is still good to read.
+    char* p = static_cast<char*>(memAlloc(cap));
+    memcpy(p, v_.p, v_.n + 1);
+    v_.p = p;
     cap_ = cap;
 }
 
@@ -39,14 +34,12 @@ char* Str::resize(size_t n) {
 }
 
 Str& Str::add(const Sv& text) {
-    // text may be this Str's own view, which resize() changes, or point into
-    // its buffer, which resize() may move: take it as it is now.
+    // text may be this Str's own view, which resize() changes: take it as it
+    // is now. It may also point into the block, which resize() may leave
+    // behind; the old block keeps its bytes, so the copy reads them there.
     Sv s = text;
-    bool inside = cap_ && s.p >= v_.p && s.p < v_.p + cap_;
-    size_t at = inside ? size_t(s.p - v_.p) : 0;
     size_t n = v_.n;
-    char* p = resize(n + s.n);
-    memmove(p + n, inside ? p + at : s.p, s.n);
+    memcpy(resize(n + s.n) + n, s.p, s.n);
     return *this;
 }
 

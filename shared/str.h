@@ -1,5 +1,7 @@
-// Text inside the programs: UTF-8 bytes. const Sv& borrows, Str owns.
+// Text inside the programs: UTF-8 bytes. const Sv& borrows, Str holds.
 #pragma once
+#include <type_traits>
+
 #include "mem.h"
 
 // A borrowed run of bytes. Built from a literal, a Str, or explicitly from a
@@ -25,18 +27,24 @@ struct Sv {
     size_t find(char c, size_t from = 0) const;
 };
 
-// An owned, growable UTF-8 text, always followed by a NUL byte so that
-// cString() can be handed on. Move-only: a copy is Str(text). It is handed to
-// anything that takes a const Sv& as its own view, without a copy.
+// A growable UTF-8 text, always followed by a NUL byte so that cString() can
+// be handed on. Its bytes are kept for the process's life (mem.h), so it
+// needs no destructor. Move-only, since two texts appending to one block
+// would write over each other: a copy is Str(text). It is handed to anything
+// that takes a const Sv& as its own view, without a copy.
 class Str {
 public:
     Str() = default;
     explicit Str(const Sv& s) { add(s); }
     Str(Str&& o) noexcept : v_(o.v_), cap_(o.cap_) { o.v_ = Sv(), o.cap_ = 0; }
-    Str& operator=(Str&& o) noexcept;
+    Str& operator=(Str&& o) noexcept {
+        v_ = o.v_, cap_ = o.cap_;
+        o.v_ = Sv(), o.cap_ = 0;
+        return *this;
+    }
     Str(const Str&) = delete;
     Str& operator=(const Str&) = delete;
-    ~Str() { release(); }
+    ~Str() = default;
 
     // The bytes, followed by a NUL.
     const char* cString() const { return v_.p; }
@@ -54,18 +62,17 @@ public:
     void truncate(size_t n) {
         if (n < v_.n) v_.n = n, buf()[n] = 0;
     }
+    // Empties the text and keeps its block for the next one.
     void clear() { truncate(0); }
 
 private:
     // Without a block of its own (cap_ 0) the text is the empty literal.
     char* buf() { return const_cast<char*>(v_.p); }
-    void release() {
-        if (cap_) memFree(buf());
-    }
     void reserve(size_t n);
     Sv v_;
     size_t cap_ = 0;
 };
+static_assert(std::is_trivially_destructible<Str>::value, "a text's bytes are kept for the process's life");
 
 // Concatenation of several texts in one allocation-friendly step.
 Str cat(const Sv& a, const Sv& b, const Sv& c = Sv(), const Sv& d = Sv(), const Sv& e = Sv());

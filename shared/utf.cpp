@@ -41,11 +41,8 @@ void utf8Append(Str& out, uint32_t cp) {
 
 U16::U16(size_t n) : p_(static_cast<char16_t*>(memAlloc((n + 1) * sizeof(char16_t)))) { setSize(n); }
 
-U16 toUtf16(const Sv& text) {
-    if (text.find(0) < text.n) return U16();
-    // No sequence gives more units than it has bytes.
-    U16 out(text.n);
-    char16_t* u = out.data();
+size_t toUtf16At(const Sv& text, char16_t* out) {
+    char16_t* u = out;
     for (size_t i = 0; i < text.n;) {
         uint32_t cp = 0;
         size_t len = utf8Decode(text, i, &cp);
@@ -58,7 +55,14 @@ U16 toUtf16(const Sv& text) {
         }
         *u++ = char16_t(cp);
     }
-    out.setSize(size_t(u - out.data()));
+    *u = 0;
+    return size_t(u - out);
+}
+
+U16 toUtf16(const Sv& text) {
+    if (text.find(0) < text.n) return U16();
+    U16 out(text.n);
+    out.setSize(toUtf16At(text, out.data()));
     return out;
 }
 

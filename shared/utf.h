@@ -3,7 +3,8 @@
 #include "str.h"
 
 // NUL-terminated UTF-16 units in one block of their own, or nothing when the
-// conversion failed. Move-only.
+// conversion failed. The block is kept for the process's life (mem.h).
+// Move-only.
 class U16 {
 public:
     U16() = default;
@@ -14,7 +15,7 @@ public:
     U16& operator=(U16&&) = delete;
     U16(const U16&) = delete;
     U16& operator=(const U16&) = delete;
-    ~U16() { memFree(p_); }
+    ~U16() = default;
 
     bool ok() const { return p_ != nullptr; }
     // Address of the first unit, or null after a failed conversion.
@@ -43,6 +44,11 @@ void utf8Append(Str& out, uint32_t cp);
 // that one unit; every other byte that does not begin a valid sequence
 // becomes U+FFFD.
 U16 toUtf16(const Sv& text);
+
+// toUtf16 into a buffer of the caller's with room for text.n units and the
+// terminator (no sequence gives more units than it has bytes), for a text
+// known to hold no NUL byte; returns the units before the terminator.
+size_t toUtf16At(const Sv& text, char16_t* out);
 
 // UTF-16 to UTF-8. A lone surrogate is encoded as its three bytes, so that
 // toUtf16 gives back exactly the units that Windows handed over.

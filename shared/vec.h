@@ -1,7 +1,8 @@
-// A growable array on the program heap, for element types that may be moved
-// bitwise (Str, plain structs, handles of our own).
+// A growable array for element types that need no destructor (Str, plain
+// structs). Its memory is kept for the process's life (mem.h).
 #pragma once
 #include <new>
+#include <type_traits>
 
 #include "mem.h"
 
@@ -9,14 +10,15 @@ template <class T>
 class Vec {
 public:
     Vec() = default;
-    Vec(Vec&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr; o.n_ = o.cap_ = 0; }
+    Vec(Vec&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr, o.n_ = o.cap_ = 0; }
     Vec& operator=(Vec&& o) noexcept {
-        if (this != &o) { drop(); p_ = o.p_, n_ = o.n_, cap_ = o.cap_; o.p_ = nullptr; o.n_ = o.cap_ = 0; }
+        p_ = o.p_, n_ = o.n_, cap_ = o.cap_;
+        o.p_ = nullptr, o.n_ = o.cap_ = 0;
         return *this;
     }
     Vec(const Vec&) = delete;
     Vec& operator=(const Vec&) = delete;
-    ~Vec() { drop(); }
+    ~Vec() = default;
 
     size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }
@@ -30,21 +32,16 @@ public:
     void push(T&& v) {
         if (n_ == cap_) {
             cap_ = cap_ ? cap_ * 2 : 8;
-            // Moving by bytes is sound for the element types listed above.
-            p_ = static_cast<T*>(memRealloc(p_, cap_ * sizeof(T)));
+            T* p = static_cast<T*>(memAlloc(cap_ * sizeof(T)));
+            for (size_t i = 0; i < n_; i++) new (p + i) T(static_cast<T&&>(p_[i]));
+            p_ = p;
         }
         new (p_ + n_) T(static_cast<T&&>(v));
         n_++;
     }
-    void pop() { p_[--n_].~T(); }
 
 private:
-    void drop() {
-        while (n_) pop();
-        memFree(p_);
-        p_ = nullptr;
-        cap_ = 0;
-    }
+    static_assert(std::is_trivially_destructible<T>::value, "elements are never destroyed");
     T* p_ = nullptr;
     size_t n_ = 0;
     size_t cap_ = 0;

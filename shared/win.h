@@ -15,8 +15,9 @@ inline const wchar_t* wideText(const U16& u) { return reinterpret_cast<const wch
 // The path in the form a file call takes: the extended-length "\\?\" form
 // when its full path is too long for the call's classic limit (path.h), which
 // the programs cannot lift otherwise (they carry no manifest). Only the call
-// sees this form.
-U16 fsPath(const Sv& path, size_t limit = fileCallLimit);
+// sees this form; null when the path holds a NUL byte. The text lies in a
+// buffer that the next fsPath call reuses: hand it to one call right away.
+const wchar_t* fsPath(const Sv& path, size_t limit = fileCallLimit);
 
 // The handle information of path, opened with access 0 and the CreateFileW
 // flags given (FILE_FLAG_BACKUP_SEMANTICS for folders, with

@@ -1,7 +1,6 @@
-// The product's memory calls (shared/mem.h) on the C runtime's malloc, for
-// the builds that link its portable pieces with a C runtime: the native unit
-// tests (where the sanitizers then see every block) and the Windows test
-// tools.
+// The product's memory call (shared/mem.h) on the C runtime's malloc, for the
+// Windows test tools that link its portable pieces with a C runtime. Like the
+// programs' own, it never gives a block back.
 #include <stdlib.h>
 
 #include "mem.h"
@@ -11,11 +10,3 @@ void* memAlloc(size_t n) {
     if (!p) abort();
     return p;
 }
-
-void* memRealloc(void* p, size_t n) {
-    void* q = realloc(p, n ? n : 1);
-    if (!q) abort();
-    return q;
-}
-
-void memFree(void* p) { free(p); }

@@ -7,6 +7,7 @@
 #include "../unit/split.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ReleaseAfterInput release;
     std::vector<std::string> parts = splitAt(data, size, '\0', 9);
     // File names cannot hold a double quote.
     std::string program;

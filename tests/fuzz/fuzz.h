@@ -11,7 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "../unit/native_memory.h"
 #include "str.h"
+
+// The programs keep their memory for the process's life; a fuzz run is
+// a great many runs' worth in one process, so each input gives back what
+// it took when it is done. Declared first in the entry, it goes last.
+struct ReleaseAfterInput {
+    ReleaseAfterInput() = default;
+    ReleaseAfterInput(const ReleaseAfterInput&) = delete;
+    ReleaseAfterInput& operator=(const ReleaseAfterInput&) = delete;
+    ~ReleaseAfterInput() { memReleaseAll(); }
+};
 
 // A failed property stops the run so that libFuzzer saves the input.
 #define CHECK(cond)                                                                  \

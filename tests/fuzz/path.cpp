@@ -164,6 +164,7 @@ void checkExtended(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ReleaseAfterInput release;
     std::vector<std::string> elems = splitAt(data, size, '\n', 4);
     checkClean(std::string(reinterpret_cast<const char*>(data), size));
     checkExtended(std::string(reinterpret_cast<const char*>(data), size));

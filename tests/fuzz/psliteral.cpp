@@ -146,6 +146,7 @@ void checkScript(const std::string& tmpl, const std::vector<std::string>& values
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ReleaseAfterInput release;
     std::string whole(reinterpret_cast<const char*>(data), size);
     // The whole input as one literal, NUL bytes and all.
     Reading<std::string> one = readUtf8("'" + str(escaped(Sv(reinterpret_cast<const char*>(data), size))) + "'");

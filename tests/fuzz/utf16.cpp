@@ -104,6 +104,7 @@ void checkFromUtf16(const std::vector<char16_t>& units) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ReleaseAfterInput release;
     checkToUtf16(std::string(reinterpret_cast<const char*>(data), size));
     // The same bytes read as little-endian units; an odd last byte is left out.
     std::vector<char16_t> units;

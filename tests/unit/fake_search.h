@@ -1,7 +1,8 @@
 // A fake system behind SearchSys and readStatus: an environment and a file
 // system held in one global (SearchSys takes plain function pointers), with a
-// record of the status, sameFile and attribute-read calls. Reset it at the
-// start of every test. Status goes through readStatus, as on Windows.
+// record of the status, sameFile and attribute-read calls (unless record is
+// off, for a search too long to keep one of). Reset it at the start of every
+// test. Status goes through readStatus, as on Windows.
 #pragma once
 #include <map>
 #include <string>
@@ -29,6 +30,7 @@ struct FakeWorld {
     std::vector<std::string> ownCalls, followedCalls;
     uint32_t lastError = 0;
     std::vector<std::pair<std::string, std::string>> sameFileCalls;
+    bool record = true;
 };
 
 inline FakeWorld fake;
@@ -68,14 +70,14 @@ inline uint32_t fakeAttributes(const FakeNode& n) {
 // links, as an open without FILE_FLAG_OPEN_REPARSE_POINT gives them.
 struct FakeFiles {
     static uint32_t own(const Sv& path) {
-        fake.ownCalls.push_back(s(path));
+        if (fake.record) fake.ownCalls.push_back(s(path));
         auto it = fake.nodes.find(s(path));
         if (it == fake.nodes.end()) return fakeFails(2);
         if (it->second.ownFails) return fakeFails(it->second.ownFails);
         return fakeAttributes(it->second);
     }
     static uint32_t followed(const Sv& path) {
-        fake.followedCalls.push_back(s(path));
+        if (fake.record) fake.followedCalls.push_back(s(path));
         std::string at = s(path);
         for (int hops = 0; hops < 32; hops++) {
             auto it = fake.nodes.find(at);
@@ -90,12 +92,12 @@ struct FakeFiles {
 };
 
 inline Error fakeStatus(const Sv& path, bool* isFolder) {
-    fake.statusCalls.push_back(s(path));
+    if (fake.record) fake.statusCalls.push_back(s(path));
     return readStatus<FakeFiles>(path, isFolder);
 }
 
 inline bool fakeSameFile(const Sv& a, const Sv& b) {
-    fake.sameFileCalls.emplace_back(s(a), s(b));
+    if (fake.record) fake.sameFileCalls.emplace_back(s(a), s(b));
     auto x = fake.nodes.find(s(a)), y = fake.nodes.find(s(b));
     if (x == fake.nodes.end() || y == fake.nodes.end()) return false;
     // Links not followed: a link is a file of its own.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fake_search.h"
+#include "native_memory.h"
 #include "search.h"
 #include "testing.h"
 
@@ -243,6 +246,42 @@ TEST(FindProgram, SameFileAskedOfRememberedMatch) {
     fakeAddFile("C:\\W\\reg.exe", 1);
     EXPECT_FALSE(bool(findProgram(fakeSys, "reg.exe", &out)));
     EXPECT_TRUE(fake.sameFileCalls.empty()) << "nothing remembered, nothing to compare";
+}
+
+// The longest value an environment variable can hold, in characters.
+const size_t longestValue = 32767;
+
+// The probes share one buffer: a search through a PATH and a PATHEXT of the
+// longest length, thousands of folders with 32 extensions of a kilobyte each
+// (95,000 probes), takes a few times what the two texts take (130 kB). A
+// block per probe would add up to some 100 MB here.
+TEST(FindProgram, MemoryStaysBoundedWhateverTheEnvironmentHolds) {
+    fakeReset();
+    fake.record = false;
+    std::string path, lastFolder;
+    for (int i = 10000; path.size() + 11 <= longestValue; i++) {
+        lastFolder = "C:\\p\\" + std::to_string(i);
+        path += lastFolder + ";";
+    }
+    path.resize(longestValue, ';');  // empty entries, skipped
+    std::string pathext, lastExt;
+    for (int i = 0; i < 32; i++) {
+        lastExt = "." + std::string(1000, char('a' + i % 26));
+        pathext += lastExt + ";";
+    }
+    pathext.resize(longestValue, ';');
+    fakeSetEnv("PATH", path);
+    fakeSetEnv("PATHEXT", pathext);
+    // Found at the very last probe, so every other one was made.
+    std::string want = lastFolder + "\\reg" + lastExt;
+    fakeAddFile(want, 1);
+
+    size_t before = memHandedOut();
+    Str out;
+    EXPECT_FALSE(bool(findProgram(fakeSys, "reg", &out)));
+    size_t used = memHandedOut() - before;
+    EXPECT_EQ(s(out), want);
+    EXPECT_LT(used, size_t(1) << 20) << "bytes handed out during the search";
 }
 
 }  // namespace
