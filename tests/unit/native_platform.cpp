@@ -2,6 +2,7 @@
 // memory from malloc, one block per call so that the sanitizers see each
 // one, and a stand-in for the system's error descriptions.
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <vector>
 
