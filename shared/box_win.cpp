@@ -15,36 +15,39 @@ struct Library {
 struct Entry {
     const char* name;
     const Library* library;
-    void** address;  // published with release order once found
+    void** address;
 };
 
 HMODULE user32Handle;
 void* messageBoxAddress;
 const Library user32 = {"user32", &user32Handle};  // ".dll" is implied
 const Entry messageBoxW = {"MessageBoxW", &user32, &messageBoxAddress};
-SRWLOCK bindLock;  // all zero is SRWLOCK_INIT
+INIT_ONCE bound;  // all zero is INIT_ONCE_STATIC_INIT
 
 using MessageBoxFn = int(WINAPI*)(HWND, const wchar_t*, const wchar_t*, UINT);
 
 void* user32Function(const char* name) { return reinterpret_cast<void*>(GetProcAddress(user32Handle, name)); }
 
-void* resolve(const Entry& e) {
-    void* f = __atomic_load_n(e.address, __ATOMIC_ACQUIRE);
-    if (f) return f;
-    AcquireSRWLockExclusive(&bindLock);
-    f = *e.address;
-    if (!f) {
-        HMODULE& lib = *e.library->handle;
-        if (!lib) {
-            lib = LoadLibraryExA(e.library->name, nullptr, dllSearch);
-            // The one library is user32.dll; the awareness goes before its first window.
-            if (lib) declareDpiAware(user32Function);
-        }
-        if (lib) f = reinterpret_cast<void*>(GetProcAddress(lib, e.name));
-        if (f) __atomic_store_n(e.address, f, __ATOMIC_RELEASE);
-    }
-    ReleaseSRWLockExclusive(&bindLock);
-    return f;
+// Loads the library of messageBoxW and finds the entry in it.
+BOOL CALLBACK bind(INIT_ONCE*, void*, void**) {
+    const Entry& e = messageBoxW;
+    HMODULE& lib = *e.library->handle;
+    lib = LoadLibraryExA(e.library->name, nullptr, dllSearch);
+    if (!lib) return TRUE;
+    // The one library is user32.dll; the awareness goes before its first window.
+    declareDpiAware(user32Function);
+    *e.address = reinterpret_cast<void*>(GetProcAddress(lib, e.name));
+    return TRUE;
+}
+
+// MessageBoxW's address, or null when it cannot be had. The system's
+// one-time initialisation runs bind once per process, under its own lock: a
+// second thread at the first box waits for it, and every later box reads
+// what it published without the lock. One import, where a lock of our own
+// took two.
+void* resolveMessageBox() {
+    InitOnceExecuteOnce(&bound, bind, nullptr, nullptr);
+    return *messageBoxW.address;
 }
 
 }  // namespace
@@ -54,7 +57,7 @@ U16 ptr(const Sv& text) { return toUtf16(text); }
 uint32_t box(const Sv& caption, const Sv& text, uint32_t style) {
     U16 t = ptr(text);
     U16 c = ptr(caption);
-    auto show = reinterpret_cast<MessageBoxFn>(resolve(messageBoxW));
+    auto show = reinterpret_cast<MessageBoxFn>(resolveMessageBox());
     if (!show) ExitProcess(2);
     return static_cast<uint32_t>(show(nullptr, wideText(t), wideText(c), style));
 }

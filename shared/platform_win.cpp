@@ -146,28 +146,6 @@ Error makeFolders(const Sv& path) {
     return fail("mkdir", path, code);
 }
 
-Error writeWhole(const Sv& path, const void* data, size_t size) {
-    FileHandle f(CreateFileW(fsPath(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.valid()) return fail("open", path, GetLastError());
-    auto p = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
-        DWORD done = 0;
-        if (!WriteFile(f.get(), p, chunk, &done, nullptr)) return fail("write", path, GetLastError());
-        if (done == 0) return fail("write", path, ERROR_WRITE_FAULT);
-        p += done;
-        size -= done;
-    }
-    if (!f.close()) return fail("close", path, GetLastError());
-    return Error();
-}
-
-Error removeFile(const Sv& path) {
-    if (DeleteFileW(fsPath(path))) return Error();
-    return fail("remove", path, GetLastError());
-}
-
 Str describeError(uint32_t code) {
     return describeCode(code, [](uint32_t c, uint32_t language, char16_t* buf, size_t room) -> size_t {
         return FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, c, language,

@@ -27,7 +27,7 @@ target_link_libraries(nocrt INTERFACE kernel32)
 
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
   shared/runtime_win.cpp shared/platform_win.cpp shared/box_win.cpp shared/process_win.cpp
-  shared/search_win.cpp)
+  shared/search_win.cpp shared/write_win.cpp shared/remove_win.cpp)
 target_include_directories(varno_shared PUBLIC shared)
 target_link_libraries(varno_shared PUBLIC nocrt)
 
