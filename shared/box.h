@@ -17,9 +17,9 @@ U16 ptr(const Sv& text);
 
 // Shows one box with no owner and returns the button that closed it, or 0
 // when the box could not be shown. user32.dll is loaded by name at the first
-// box, from system32 where the loader takes that flag, and the process then
-// declares its display scaling awareness (dpi.h); when user32.dll or
-// MessageBoxW cannot be had the process ends with status 2.
+// box, from system32 where the loader takes that flag; the display scaling
+// awareness is declared by the manifest. When user32.dll or MessageBoxW
+// cannot be had the process ends with status 2.
 uint32_t box(const Sv& caption, const Sv& text, uint32_t style);
 
 // box with the product's display name as the caption, as every box of the

@@ -1,6 +1,5 @@
 #include "box.h"
 
-#include "dpi.h"
 #include "win.h"
 
 namespace {
@@ -26,16 +25,12 @@ INIT_ONCE bound;  // all zero is INIT_ONCE_STATIC_INIT
 
 using MessageBoxFn = int(WINAPI*)(HWND, const wchar_t*, const wchar_t*, UINT);
 
-void* user32Function(const char* name) { return reinterpret_cast<void*>(GetProcAddress(user32Handle, name)); }
-
 // Loads the library of messageBoxW and finds the entry in it.
 BOOL CALLBACK bind(INIT_ONCE*, void*, void**) {
     const Entry& e = messageBoxW;
     HMODULE& lib = *e.library->handle;
     lib = LoadLibraryExA(e.library->name, nullptr, dllSearch);
     if (!lib) return TRUE;
-    // The one library is user32.dll; the awareness goes before its first window.
-    declareDpiAware(user32Function);
     *e.address = reinterpret_cast<void*>(GetProcAddress(lib, e.name));
     return TRUE;
 }

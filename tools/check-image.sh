@@ -1,8 +1,10 @@
 #!/bin/sh
 # Fails the build when a product image imports anything but KERNEL32.dll,
-# carries resources or TLS, or needs static constructors.
+# carries TLS or static constructors, or any resource but MANIFEST, or has
+# a section both writable and executable.
+#   check-image.sh EXE MANIFEST
 set -eu
-exe=$1
+exe=$1 manifest=$2
 dump=$(x86_64-w64-mingw32-objdump -p -h "$exe")
 dlls=$(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 if [ "$dlls" != "kernel32.dll " ]; then
@@ -13,3 +15,4 @@ for section in .rsrc .tls .ctors .CRT; do
     echo "$exe: has a $section section" >&2; exit 1
   fi
 done
+exec python3 "$(dirname "$0")/pe.py" check "$exe" "$manifest"

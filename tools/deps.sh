@@ -11,7 +11,7 @@ install_missing() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-BUILD_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
+BUILD_PACKAGES=(cmake ninja-build python3 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # A signed build (./build.sh --sign) needs osslsigncode; the tests also make a throwaway certificate.
 SIGN_PACKAGES=(osslsigncode)
 TEST_PACKAGES=(g++ libgtest-dev python3 wine wine64 xvfb xauth clang libclang-rt-14-dev clang-tidy cppcheck

@@ -20,6 +20,12 @@ target_link_libraries(unit_tests PRIVATE varno_portable GTest::gtest_main)
 gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30)
 
 add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.py ${VARNO_ICON})
+# The manifest the Windows build put into the programs, as each Windows reads it.
+add_test(NAME image.manifest COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/image/manifest_test.py
+  ${VARNO_WINDOWS_BIN}/../program.manifest)
+add_test(NAME image.stamp COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/image/stamp_test.py ${CMAKE_SOURCE_DIR}
+  ${CMAKE_SOURCE_DIR}/out/setup.exe "${VARNO_WINDOWS_BIN}/${VARNO_LAUNCHER_NAME}.exe"
+  "${VARNO_WINDOWS_BIN}/${VARNO_UNINSTALLER_NAME}.exe")
 
 add_subdirectory(tests/e2e)
 add_subdirectory(tests/sign)

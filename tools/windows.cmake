@@ -21,6 +21,7 @@ target_compile_options(nocrt INTERFACE
   -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 target_link_options(nocrt INTERFACE
   -Oz -flto -fno-early-inlining -nostdlib -nostartfiles -Wl,-e,entry -Wl,--subsystem,windows
+  # The time stamp is written after the link, from the commit built (tools/pe.py).
   -Wl,--gc-sections -Wl,--no-insert-timestamp -s
   -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va -Wl,--enable-reloc-section)
 target_link_libraries(nocrt INTERFACE kernel32)
@@ -32,14 +33,46 @@ target_include_directories(varno_shared PUBLIC shared)
 target_link_libraries(varno_shared PUBLIC nocrt)
 
 include(${CMAKE_CURRENT_LIST_DIR}/budgets.cmake)
+find_program(VARNO_PYTHON python3 REQUIRED)
 
-# Every product image is checked right after its link: imports, resources,
-# no static constructors.
+# The manifest every program carries, without its comments and the blanks
+# between its tags: the image checks compare the resource with this file.
+set(VARNO_MANIFEST_SOURCE ${CMAKE_SOURCE_DIR}/shared/program.manifest)
+set(VARNO_MANIFEST ${CMAKE_BINARY_DIR}/program.manifest)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VARNO_MANIFEST_SOURCE})
+file(READ ${VARNO_MANIFEST_SOURCE} manifest)
+string(REGEX REPLACE "<!--[^>]*-->" "" manifest "${manifest}")
+string(REGEX REPLACE ">[ \t\r\n]+<" "><" manifest "${manifest}")
+string(REGEX REPLACE "[\r\n]+[ \t]*" " " manifest "${manifest}")
+string(STRIP "${manifest}" manifest)
+if(manifest MATCHES "<!--|--")
+  message(FATAL_ERROR "${VARNO_MANIFEST_SOURCE}: a comment holds '>' or '--'")
+endif()
+file(GENERATE OUTPUT ${VARNO_MANIFEST} CONTENT "${manifest}")
+configure_file(shared/manifest.S.in ${CMAKE_BINARY_DIR}/manifest.S @ONLY)
+set_source_files_properties(${CMAKE_BINARY_DIR}/manifest.S PROPERTIES LANGUAGE ASM OBJECT_DEPENDS ${VARNO_MANIFEST})
+
+# The image time stamp, checked at every build (tools/source-date.cmake).
+set(VARNO_STAMP ${CMAKE_BINARY_DIR}/source-date.txt)
+add_custom_target(source_date
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${VARNO_STAMP} -P ${CMAKE_SOURCE_DIR}/tools/source-date.cmake
+  BYPRODUCTS ${VARNO_STAMP} VERBATIM)
+
+# Every product image carries the manifest, gets its resource directory and
+# time stamp right after its link (tools/pe.py) and is then checked: imports,
+# resources, sections, no static constructors.
 function(varno_program target)
-  add_executable(${target} WIN32 ${ARGN})
+  add_executable(${target} WIN32 ${ARGN} ${CMAKE_BINARY_DIR}/manifest.S)
   target_link_libraries(${target} PRIVATE varno_shared)
+  # Nothing refers to the tree, so the section collection would drop it.
+  target_link_options(${target} PRIVATE -Wl,--undefined=manifestResources)
+  add_dependencies(${target} source_date)
+  # Linked again when the stamp, or what finishes and checks the image, changes.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${VARNO_STAMP} ${CMAKE_SOURCE_DIR}/tools/pe.py ${CMAKE_SOURCE_DIR}/tools/check-image.sh)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_SOURCE_DIR}/tools/check-image.sh $<TARGET_FILE:${target}>
+    COMMAND ${VARNO_PYTHON} ${CMAKE_SOURCE_DIR}/tools/pe.py finish $<TARGET_FILE:${target}> ${VARNO_MANIFEST} ${VARNO_STAMP}
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/check-image.sh $<TARGET_FILE:${target}> ${VARNO_MANIFEST}
     VERBATIM)
 endfunction()
 

@@ -6,10 +6,15 @@ them) must come from system32 all the same. Wine prefers its own builtin DLLs
 and would never take a planted one; with uxtheme=n,b it searches for a native
 uxtheme.dll first, the application's folder included, as Windows does. The
 override is read from the Unix environment of the wine command alone.
+
+A second planted file, PROGRAM.exe.manifest, could redirect uxtheme.dll to
+the program's folder ahead of every search the program restricts; the
+programs' own manifest makes the system ignore it.
 """
 
 import os
 import shutil
+import struct
 import unittest
 
 import oracle
@@ -20,14 +25,40 @@ from wine_session import DLL_OVERRIDES, winpath
 PLANT_NATIVE = {"WINEDLLOVERRIDES": DLL_OVERRIDES + ";uxtheme=n,b"}
 
 
-def plant(case, program, name):
-    """A folder of its own holding a copy of program as name and the planted DLL as uxtheme.dll."""
-    folder = case.file("app")
+# What a web page could download beside setup.exe: a manifest that sends
+# uxtheme.dll to the program's own folder.
+PLANTED_MANIFEST = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
+  <assemblyIdentity type="win32" name="Planted.Application" version="1.0.0.0" processorArchitecture="amd64"/>
+  <file name="uxtheme.dll"/>
+</assembly>
+"""
+
+
+def plant(case, program, name, folder="app", manifest=False):
+    """A folder of its own holding a copy of program as name, the planted DLL as uxtheme.dll
+    and, if asked, the planted manifest as name.manifest."""
+    folder = case.file(folder)
     os.makedirs(folder)
     exe = os.path.join(folder, name)
     shutil.copyfile(program, exe)
     shutil.copyfile(programs.PLANTED_DLL, os.path.join(folder, "uxtheme.dll"))
+    if manifest:
+        with open(exe + ".manifest", "w", encoding="utf-8") as f:
+            f.write(PLANTED_MANIFEST)
     return folder, exe
+
+
+def drop_own_manifest(exe):
+    """Empties the image's resource directory in place: the same program without a manifest of its own."""
+    with open(exe, "r+b") as f:
+        data = bytearray(f.read())
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        resources = pe + 24 + 112 + 8 * 2  # PE32+: the data directories follow 112 bytes of optional header
+        assert struct.unpack_from("<II", data, resources) != (0, 0), "the image has no resources to drop"
+        struct.pack_into("<II", data, resources, 0, 0)
+        f.seek(0)
+        f.write(data)
 
 
 def markers(folder):
@@ -51,25 +82,41 @@ class PlantingTest(WineTest):
         self.assertEqual(r.boxes[0]["text"], "naive")
         self.assertEqual(list(markers(folder).values()), [winpath(exe)])
 
+    PROGRAMS = [
+        # label, program, its name, answers, first box's text
+        ("setup", programs.SETUP_EXE, "setup.exe", ["ok"], oracle.COMPLETED),
+        ("launcher", programs.LAUNCHER_EXE, oracle.LAUNCHER, ["ok"], oracle.CHROME_MISSING),
+        ("uninstaller", programs.UNINSTALLER_EXE, oracle.UNINSTALLER, ["no"], oracle.CONFIRM),
+    ]
+
+    def run_planted(self, case, label, exe, answers, text):
+        if label == "setup":
+            case.put_chrome()
+        r = case.run(exe, answers=answers, unix_env=PLANT_NATIVE)
+        self.assertEqual(r.exit_code, 0, r)
+        # The box was shown, so user32.dll loaded what it loads by name.
+        self.assertGreaterEqual(len(r.boxes), 1, r)
+        self.assertEqual(r.boxes[0]["text"], text)
+
     def test_the_programs_never_load_it(self):
-        table = [
-            # label, program, its name, answers, first box's text
-            ("setup", programs.SETUP_EXE, "setup.exe", ["ok"], oracle.COMPLETED),
-            ("launcher", programs.LAUNCHER_EXE, oracle.LAUNCHER, ["ok"], oracle.CHROME_MISSING),
-            ("uninstaller", programs.UNINSTALLER_EXE, oracle.UNINSTALLER, ["no"], oracle.CONFIRM),
-        ]
-        for label, program, name, answers, text in table:
+        for label, program, name, answers, text in self.PROGRAMS:
+            for manifest in (False, True):
+                with self.subTest(label, manifest=manifest):
+                    case = Case("planting-%s-%s" % (label, "manifest" if manifest else "dll"))
+                    folder, exe = plant(case, program, name, manifest=manifest)
+                    self.run_planted(case, label, exe, answers, text)
+                    self.assertEqual(markers(folder), {})
+
+    def test_a_planted_manifest_redirects_the_same_program_without_its_own(self):
+        # The same image with its resource directory emptied takes the planted
+        # manifest, and with it the planted DLL: the case above can see the fault.
+        for label, program, name, answers, text in self.PROGRAMS:
             with self.subTest(label):
-                case = Case("planting-" + label)
-                if label == "setup":
-                    case.put_chrome()
-                folder, exe = plant(case, program, name)
-                r = case.run(exe, answers=answers, unix_env=PLANT_NATIVE)
-                self.assertEqual(r.exit_code, 0, r)
-                # The box was shown, so user32.dll loaded what it loads by name.
-                self.assertGreaterEqual(len(r.boxes), 1, r)
-                self.assertEqual(r.boxes[0]["text"], text)
-                self.assertEqual(markers(folder), {})
+                case = Case("planting-%s-bare" % label)
+                folder, exe = plant(case, program, name, manifest=True)
+                drop_own_manifest(exe)
+                self.run_planted(case, label, exe, answers, text)
+                self.assertEqual(list(markers(folder).values()), [winpath(exe)])
 
 
 if __name__ == "__main__":

@@ -24,6 +24,11 @@ LAUNCHER = "Varno Tavik Razazo.exe"
 UNINSTALLER = "Uninstall.exe"
 
 
+def signed_manifest(tree=SIGNED_TREE):
+    """The manifest that the signed build put into its programs."""
+    return os.path.join(tree, "build", "windows-signed", "program.manifest")
+
+
 def signed_images(tree=SIGNED_TREE):
     """The three images of a signed tree: the two carried programs and the setup."""
     bin_dir = os.path.join(tree, "build", "windows-signed", "bin")
@@ -98,8 +103,9 @@ def verify(image, certificate):
     return p.returncode == 0, p.stdout
 
 
-def check_image(image):
-    p = run([CHECK_IMAGE, image])
+def check_image(image, manifest):
+    """tools/check-image.sh on image, with the manifest its build made: (passed, what it said)."""
+    p = run([CHECK_IMAGE, image, manifest])
     return p.returncode == 0, p.stdout
 
 

@@ -47,7 +47,7 @@ class SignedBuildTest(unittest.TestCase):
         # A signature is a data directory entry and an overlay, not a resource.
         for name, image in self.images.items():
             with self.subTest(name):
-                self.assertEqual(signing.check_image(image), (True, ""))
+                self.assertEqual(signing.check_image(image, signing.signed_manifest()), (True, ""))
 
     def test_setup_carries_the_signed_programs(self):
         setup = read(self.images["setup.exe"])

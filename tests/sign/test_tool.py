@@ -61,7 +61,7 @@ class SignToolTest(unittest.TestCase):
                     self.assertNotIn(self.cert.password, p.stdout)
                     ok, said = signing.verify(out, self.cert)
                     self.assertTrue(ok, said)
-                    self.assertEqual(signing.check_image(out), (True, ""))
+                    self.assertEqual(signing.check_image(out, os.path.join(WIN_BIN, os.pardir, "program.manifest")), (True, ""))
                     self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o755)
                     self.assertEqual(sorted(os.listdir(folder)), sorted({"program.exe", os.path.basename(out)}))
                     if not in_place:

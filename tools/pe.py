@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""The last step of each program's link, and the image check of its resources.
+
+    pe.py finish EXE MANIFEST STAMP   point the resource directory at the tree, write the time stamp
+    pe.py check EXE MANIFEST          the one resource is MANIFEST; no section holds it writable or executable
+
+The linker names the resource directory after a section of its own, .rsrc,
+which would cost the image a section header and up to 511 bytes of padding.
+The programs instead carry their resource tree (shared/manifest.S.in) among
+their constants, and finish points the directory at it. STAMP is a file
+holding the seconds since 1970 to write as the image's time stamp.
+"""
+
+import struct
+import sys
+
+RESOURCE = 2            # indexes of the data directories
+SECURITY = 4
+RT_MANIFEST = 24
+TREE = 0x58             # the tree before the manifest text: three levels and the data entry
+WRITE, EXECUTE = 0x80000000, 0x20000000
+
+
+class Image:
+    def __init__(self, data):
+        self.data = data
+        if data[:2] != b"MZ":
+            raise ValueError("not an image")
+        self.pe = struct.unpack_from("<I", data, 0x3C)[0]
+        if data[self.pe:self.pe + 4] != b"PE\0\0":
+            raise ValueError("no PE signature")
+        coff = self.pe + 4
+        self.stamp_at = coff + 4
+        count, opt_size = struct.unpack_from("<H12xH", data, coff + 2)
+        opt = coff + 20
+        if struct.unpack_from("<H", data, opt)[0] != 0x20B:
+            raise ValueError("not a 64-bit image")
+        self.checksum_at = opt + 64
+        self.dirs_at = opt + 112
+        self.sections = []
+        for i in range(count):
+            at = opt + opt_size + 40 * i
+            name = data[at:at + 8].rstrip(b"\0").decode()
+            vsize, rva, rawsize, raw = struct.unpack_from("<4I", data, at + 8)
+            flags = struct.unpack_from("<I", data, at + 36)[0]
+            self.sections.append((name, rva, max(vsize, rawsize), raw, rawsize, flags))
+
+    def directory(self, index):
+        return struct.unpack_from("<II", self.data, self.dirs_at + 8 * index)
+
+    def section_at(self, rva):
+        for s in self.sections:
+            if s[1] <= rva < s[1] + s[2]:
+                return s
+        raise ValueError("RVA %#x lies in no section" % rva)
+
+    def offset(self, rva):
+        _, start, _, raw, rawsize, _ = self.section_at(rva)
+        if rva - start >= rawsize:
+            raise ValueError("RVA %#x has no bytes in the file" % rva)
+        return raw + rva - start
+
+    def rva(self, offset):
+        for _, start, _, raw, rawsize, _ in self.sections:
+            if raw <= offset < raw + rawsize:
+                return start + offset - raw
+        raise ValueError("file offset %#x lies in no section" % offset)
+
+    def resources(self, root_rva):
+        """Every resource under the tree at root_rva: [(type, name, language, bytes)]."""
+        root = self.offset(root_rva)
+        out = []
+
+        def entries(at):
+            named, ids = struct.unpack_from("<HH", self.data, at + 12)
+            for i in range(named + ids):
+                yield struct.unpack_from("<II", self.data, at + 16 + 8 * i)
+
+        for rtype, to_names in entries(root):
+            if not to_names & 0x80000000:
+                raise ValueError("a type without a directory")
+            for name, to_langs in entries(root + (to_names & 0x7FFFFFFF)):
+                if not to_langs & 0x80000000:
+                    raise ValueError("a name without a directory")
+                for lang, to_data in entries(root + (to_langs & 0x7FFFFFFF)):
+                    if to_data & 0x80000000:
+                        raise ValueError("a language with a directory")
+                    data_rva, size = struct.unpack_from("<II", self.data, root + to_data)
+                    at = self.offset(data_rva)
+                    out.append((rtype, name, lang, self.data[at:at + size]))
+        return out
+
+
+def checksum(data, at):
+    """The image checksum as the linker and the signing tool compute it: the
+    16-bit sum with carries folded back, the field itself taken as zero, plus
+    the file's length."""
+    words = bytearray(data)
+    words[at:at + 4] = bytes(4)
+    if len(words) % 2:
+        words.append(0)
+    total = 0
+    for (word,) in struct.iter_unpack("<H", words):
+        total += word
+        total = (total & 0xFFFF) + (total >> 16)
+    return (total & 0xFFFF) + (total >> 16) + len(data)
+
+
+def finish(exe, manifest, stamp):
+    with open(exe, "rb") as f:
+        data = bytearray(f.read())
+    image = Image(data)
+    # The setup carries the other two images, each with a copy of the
+    # manifest and of the tree; only the image's own tree leads to its text.
+    roots = []
+    at = data.find(manifest)
+    while at >= 0:
+        try:
+            root = image.rva(at - TREE)
+            if image.resources(root) == [(RT_MANIFEST, 1, 0x409, manifest)]:
+                roots.append(root)
+        except (ValueError, struct.error):
+            pass
+        at = data.find(manifest, at + 1)
+    if len(roots) != 1:
+        raise ValueError("%d resource trees lead to the manifest, not one" % len(roots))
+    root = roots[0]
+    struct.pack_into("<II", data, image.dirs_at + 8 * RESOURCE, root, TREE + len(manifest))
+    struct.pack_into("<I", data, image.stamp_at, stamp)
+    struct.pack_into("<I", data, image.checksum_at, checksum(data, image.checksum_at))
+    with open(exe, "wb") as f:
+        f.write(data)
+
+
+def check(exe, manifest):
+    with open(exe, "rb") as f:
+        image = Image(f.read())
+    problems = []
+    if struct.unpack_from("<I", image.data, image.checksum_at)[0] != checksum(image.data, image.checksum_at) \
+            and not image.directory(SECURITY)[0]:
+        problems.append("the image checksum is wrong")
+    for name, _, _, _, _, flags in image.sections:
+        if flags & WRITE and flags & EXECUTE:
+            problems.append("section %s is writable and executable" % name)
+    root, size = image.directory(RESOURCE)
+    if not root:
+        problems.append("no resources")
+    else:
+        name, start, length, _, _, flags = image.section_at(root)
+        if root + size > start + length:
+            problems.append("the resource directory runs past section %s" % name)
+        if flags & (WRITE | EXECUTE):
+            problems.append("the resources lie in section %s, which is writable or executable" % name)
+        found = image.resources(root)
+        if [(t, n) for t, n, _, _ in found] != [(RT_MANIFEST, 1)]:
+            problems.append("resources %s, not the manifest alone" % [(t, n) for t, n, _, _ in found])
+        elif found[0][3] != manifest:
+            problems.append("the manifest is not the one the build made")
+    for p in problems:
+        print("%s: %s" % (exe, p), file=sys.stderr)
+    return not problems
+
+
+def main(argv):
+    if len(argv) == 5 and argv[1] == "finish":
+        with open(argv[3], "rb") as f:
+            manifest = f.read()
+        with open(argv[4]) as f:
+            stamp = int(f.read().strip())
+        finish(argv[2], manifest, stamp)
+        return 0
+    if len(argv) == 4 and argv[1] == "check":
+        with open(argv[3], "rb") as f:
+            return 0 if check(argv[2], f.read()) else 1
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(sys.argv))
+    except (ValueError, struct.error) as e:
+        print("%s: %s" % (sys.argv[2] if len(sys.argv) > 2 else "pe.py", e), file=sys.stderr)
+        sys.exit(1)
