@@ -26,9 +26,9 @@ target_link_options(nocrt INTERFACE
 target_link_libraries(nocrt INTERFACE kernel32)
 
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
-  shared/runtime_win.cpp shared/platform_win.cpp shared/box_win.cpp shared/process_win.cpp
-  shared/search_win.cpp shared/write_win.cpp shared/remove_win.cpp)
-target_include_directories(varno_shared PUBLIC shared)
+  base/runtime_win.cpp base/platform_win.cpp base/box_win.cpp base/process_win.cpp
+  base/search_win.cpp base/write_win.cpp base/remove_win.cpp)
+target_include_directories(varno_shared PUBLIC base shared)
 target_link_libraries(varno_shared PUBLIC nocrt)
 
 include(${CMAKE_CURRENT_LIST_DIR}/budgets.cmake)
