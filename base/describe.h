@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "str.h"
-#include "text.h"
+#include "powershell.h"
 #include "utf.h"
 
 constexpr uint32_t languageUsEnglish = 0x409;

@@ -8,7 +8,7 @@
 
 struct Failure {
     const char* op = nullptr;
-    // A view, not a copy: texts are kept for the process's life (mem.h), so
+    // A view, not a copy: texts are kept for the process's life (runtime.h), so
     // it stays readable. The one text written over after a failing call, the
     // program search's candidate, belongs to failures the search drops.
     Sv path;

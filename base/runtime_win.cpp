@@ -1,9 +1,9 @@
 // The programs' own small run time: there is no C runtime, so the process
-// entry, the memory (kept for the process's life, mem.h) and the few
+// entry, the memory (kept for the process's life, runtime.h) and the few
 // primitives that the compiler emits calls to live here.
 #include <windows.h>
 
-#include "mem.h"
+#include "runtime.h"
 
 int main();
 

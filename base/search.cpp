@@ -80,7 +80,7 @@ Error findProgram(const SearchSys& sys, const Sv& name, Str* out) {
     Str names = fileNames(name, sys.env(Sv("PATHEXT")));
 
     // Every probe is made in this one buffer, however many entries and
-    // extensions the environment holds (mem.h).
+    // extensions the environment holds (runtime.h).
     Str candidate;
     Str remembered;  // a match that may not be run by itself: current folder or relative entry
     // Remembered as a copy, since the next probe writes over the candidate.

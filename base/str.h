@@ -2,7 +2,7 @@
 #pragma once
 #include <type_traits>
 
-#include "mem.h"
+#include "runtime.h"
 
 // A borrowed run of bytes. Built from a literal, a Str, or explicitly from a
 // pointer and a length; never implicitly from a raw pointer.
@@ -28,7 +28,7 @@ struct Sv {
 };
 
 // A growable UTF-8 text, always followed by a NUL byte so that cString() can
-// be handed on. Its bytes are kept for the process's life (mem.h), so it
+// be handed on. Its bytes are kept for the process's life (runtime.h), so it
 // needs no destructor. Move-only, since two texts appending to one block
 // would write over each other: a copy is Str(text). It is handed to anything
 // that takes a const Sv& as its own view, without a copy.

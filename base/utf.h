@@ -3,7 +3,7 @@
 #include "str.h"
 
 // NUL-terminated UTF-16 units in one block of their own, or nothing when the
-// conversion failed. The block is kept for the process's life (mem.h).
+// conversion failed. The block is kept for the process's life (runtime.h).
 // Move-only.
 class U16 {
 public:

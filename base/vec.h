@@ -1,10 +1,10 @@
 // A growable array for element types that need no destructor (Str, plain
-// structs). Its memory is kept for the process's life (mem.h).
+// structs). Its memory is kept for the process's life (runtime.h).
 #pragma once
 #include <new>
 #include <type_traits>
 
-#include "mem.h"
+#include "runtime.h"
 
 template <class T>
 class Vec {

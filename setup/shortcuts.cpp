@@ -5,7 +5,7 @@
 #include "process.h"
 #include "product.h"
 #include "scripts.h"
-#include "text.h"
+#include "powershell.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ target_link_options(nocrt INTERFACE
 target_link_libraries(nocrt INTERFACE kernel32)
 
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
-  base/runtime_win.cpp base/platform_win.cpp base/box_win.cpp base/process_win.cpp
+  base/runtime_win.cpp base/path_win.cpp base/box_win.cpp base/process_win.cpp
   base/search_win.cpp base/write_win.cpp base/remove_win.cpp)
 target_include_directories(varno_shared PUBLIC base shared)
 target_link_libraries(varno_shared PUBLIC nocrt)

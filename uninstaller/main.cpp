@@ -6,7 +6,7 @@
 #include "process.h"
 #include "product.h"
 #include "scripts.h"
-#include "text.h"
+#include "powershell.h"
 #include "utf.h"
 
 namespace {

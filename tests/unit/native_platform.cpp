@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "mem.h"
+#include "runtime.h"
 #include "native_memory.h"
 #include "platform.h"
 

@@ -2,7 +2,7 @@
 
 #include "error.h"
 #include "testing.h"
-#include "text.h"
+#include "powershell.h"
 
 namespace {
 

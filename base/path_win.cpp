@@ -3,13 +3,13 @@
 #include "describe.h"
 #include "path.h"
 #include "status.h"
-#include "text.h"
+#include "powershell.h"
 #include "win.h"
 
 namespace {
 
 // A block of UTF-16 units that is filled again on every call, growing only
-// when a text needs more room than it has (mem.h).
+// when a text needs more room than it has (runtime.h).
 struct Units {
     char16_t* p = nullptr;
     size_t room = 0;

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "powershell.h"
 
 Str fillScript(const Sv& tmpl, std::initializer_list<Sv> values) {
     Str out;
