@@ -1,6 +1,6 @@
 #include "error.h"
 
-#include "platform.h"
+#include "describe.h"
 
 // All zero, so that it needs no initialised data of its own.
 Failure lastFailure = {nullptr, Sv(nullptr, 0), 0};

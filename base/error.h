@@ -34,6 +34,9 @@ private:
     bool failed_ = false;
 };
 
+// ERROR_FILE_NOT_FOUND, the code of a program or a carried file not found.
+constexpr uint32_t errorFileNotFound = 2;
+
 // Records the failure of op on path with the Windows code and returns a set error.
 Error fail(const char* op, const Sv& path, uint32_t code);
 

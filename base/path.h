@@ -1,4 +1,4 @@
-// Windows path texts, handled lexically: no call to the system.
+// Windows path texts, handled lexically (path.cpp); only absolutePath asks the system.
 #pragma once
 #include <initializer_list>
 
@@ -30,6 +30,11 @@ bool pathIsAbs(const Sv& path);
 
 // Everything before the last element, cleaned (the folder that holds path).
 Str pathDir(const Sv& path);
+
+// path as a full path: unchanged when it already is one, else resolved
+// against the current folder (of its drive, for "C:x") by the system
+// (path_win.cpp). Unchanged when the system cannot resolve it.
+Str absolutePath(const Sv& path);
 
 // The longest plain path a file call takes, in UTF-16 units with the
 // terminating NUL: CreateDirectoryW keeps room for an 8.3 name in the folder,

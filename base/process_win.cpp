@@ -1,8 +1,8 @@
 #include "process.h"
 
 #include "cmdline.h"
-#include "platform.h"
 #include "search.h"
+#include "status.h"
 #include "win.h"
 
 namespace {
@@ -77,7 +77,7 @@ Error startAndWait(const Launch& l, uint32_t* exitCode) { return create(l, exitC
 
 Error run(const Sv& name, const Args& args) {
     Str program;
-    if (Error e = findProgram(systemSearch(), name, &program)) return e;
+    if (Error e = findProgram(name, &program)) return e;
     uint32_t code = 0;
     if (Error e = startAndWait({program, args, Sv(), name}, &code)) return e;
     if (code != 0) return fail("exit", program, code);
@@ -86,6 +86,6 @@ Error run(const Sv& name, const Args& args) {
 
 Error startHidden(const Sv& name, const Args& args, const Sv& workDir) {
     Str program;
-    if (Error e = findProgram(systemSearch(), name, &program)) return e;
+    if (Error e = findProgram(name, &program)) return e;
     return start({program, args, workDir, name, true});
 }

@@ -1,7 +1,7 @@
 // The file removal, apart from the other file calls: the link keeps every
 // import of each object it takes, so only the program that removes files
 // (the uninstaller) imports DeleteFileW.
-#include "platform.h"
+#include "remove.h"
 #include "win.h"
 
 Error removeFile(const Sv& path) {

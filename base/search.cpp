@@ -1,10 +1,10 @@
 #include "search.h"
 
+#include "env.h"
 #include "path.h"
+#include "status.h"
 
 namespace {
-
-const uint32_t errorFileNotFound = 2;
 
 Error notFound(const Sv& name) { return fail("exec", name, errorFileNotFound); }
 
@@ -59,36 +59,36 @@ Str fileNames(const Sv& name, const Sv& pathext) {
 // Whether one of the file names in folder is a file: the first that is
 // stays in *candidate. An empty folder stands for the current one, whose
 // candidates stay relative; a PATH entry is never empty.
-bool matchIn(const SearchSys& sys, const Sv& folder, const Sv& names, Str* candidate) {
+bool matchIn(const Sv& folder, const Sv& names, Str* candidate) {
     for (size_t i = 0; i < names.n;) {
         size_t end = names.find(';', i);
         pathJoinInto(candidate, {folder, names.sub(i, end - i)});
         i = end + 1;
         bool isFolder = false;
-        if (!sys.status(*candidate, &isFolder) && !isFolder) return true;
+        if (!fileStatus(*candidate, &isFolder) && !isFolder) return true;
     }
     return false;
 }
 
 }  // namespace
 
-Error findProgram(const SearchSys& sys, const Sv& name, Str* out) {
-    Str path = sys.env(Sv("PATH"));
+Error findProgram(const Sv& name, Str* out) {
+    Str path = envGet(Sv("PATH"));
     size_t at = 0;
     Str entry;
     if (!nextEntry(path, &at, &entry)) return notFound(name);
-    Str names = fileNames(name, sys.env(Sv("PATHEXT")));
+    Str names = fileNames(name, envGet(Sv("PATHEXT")));
 
     // Every probe is made in this one buffer, however many entries and
     // extensions the environment holds (runtime.h).
     Str candidate;
     Str remembered;  // a match that may not be run by itself: current folder or relative entry
     // Remembered as a copy, since the next probe writes over the candidate.
-    if (!sys.envHas(Sv("NoDefaultCurrentDirectoryInExePath")) && matchIn(sys, Sv(), names, &candidate))
+    if (!envHas(Sv("NoDefaultCurrentDirectoryInExePath")) && matchIn(Sv(), names, &candidate))
         remembered.add(candidate);
     do {
-        if (!matchIn(sys, entry, names, &candidate)) continue;
-        if (!remembered.empty() && !sys.sameFile(remembered, candidate)) return notFound(name);
+        if (!matchIn(entry, names, &candidate)) continue;
+        if (!remembered.empty() && !sameFile(remembered, candidate)) return notFound(name);
         if (pathIsAbs(candidate)) {
             *out = static_cast<Str&&>(candidate);
             return Error();

@@ -1,17 +1,10 @@
 // The search for a program by name, as the system runs it: the current folder
-// and the PATH folders, each with the PATHEXT extensions. The system is handed
-// in, so that the rules run against a fake one in the tests.
+// and the PATH folders, each with the PATHEXT extensions. It reads the
+// environment (env.h) and the file system (status.h) through their own
+// headers.
 #pragma once
 #include "error.h"
 #include "str.h"
-
-struct SearchSys {
-    Str (*env)(const Sv& name);                       // value; unset reads as empty; names case-insensitive
-    bool (*envHas)(const Sv& name);                   // present at all (present and empty counts)
-    Error (*status)(const Sv& path, bool* isFolder);  // attributes, links followed; error when unreadable
-    bool (*sameFile)(const Sv& a, const Sv& b);              // same volume and file index, links not followed;
-                                               // false when either cannot be opened
-};
 
 // Finds the program `name` (without a folder or ";", e.g. "reg.exe"); *out receives
 // the path to run (left as it is when the search fails).
@@ -31,13 +24,10 @@ struct SearchSys {
 // that is not the same file as the remembered one fails the search, and so
 // does a remembered match when PATH ends without an absolute one.
 //
-// Errors: op "exec", path name, code 2 (ERROR_FILE_NOT_FOUND) both when
+// Errors: op "exec", path name, code errorFileNotFound (error.h) both when
 // nothing is found and when the search fails as above. Without PATH entries
 // nothing can be returned, so the search then fails without any probe.
 //
 // Every candidate is joined in one buffer, so the memory a search takes does
 // not grow with the number of probes it makes.
-Error findProgram(const SearchSys& sys, const Sv& name, Str* out);
-
-// The real system; defined in search_win.cpp for the Windows build.
-const SearchSys& systemSearch();
+Error findProgram(const Sv& name, Str* out);

@@ -43,6 +43,13 @@ Str& Str::add(const Sv& text) {
     return *this;
 }
 
+Str decimal(uint32_t n) {
+    char buf[10];
+    size_t i = sizeof buf;
+    do buf[--i] = char('0' + n % 10); while (n /= 10);
+    return Str(Sv(buf + i, sizeof buf - i));
+}
+
 Str cat(const Sv& a, const Sv& b, const Sv& c, const Sv& d, const Sv& e) {
     Str s;
     s.add(a).add(b).add(c).add(d).add(e);

@@ -76,3 +76,6 @@ static_assert(std::is_trivially_destructible<Str>::value, "a text's bytes are ke
 
 // Concatenation of several texts in one allocation-friendly step.
 Str cat(const Sv& a, const Sv& b, const Sv& c = Sv(), const Sv& d = Sv(), const Sv& e = Sv());
+
+// Decimal digits of n.
+Str decimal(uint32_t n);

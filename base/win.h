@@ -1,7 +1,9 @@
-// Helpers for the files that talk to Windows. Only *_win.cpp files include this.
+// Helpers for the files that talk to Windows: the one header that includes
+// windows.h, for *_win.cpp files alone.
 #pragma once
 #include <windows.h>
 
+#include "handle.h"
 #include "path.h"
 #include "utf.h"
 
@@ -24,41 +26,3 @@ const wchar_t* fsPath(const Sv& path, size_t limit = fileCallLimit);
 // FILE_FLAG_OPEN_REPARSE_POINT for a link itself); false with the last error
 // set when it cannot be had.
 bool fileInfo(const Sv& path, DWORD flags, BY_HANDLE_FILE_INFORMATION* info);
-
-// Owner of a handle, closed once; Invalid is the value that means "none".
-template <HANDLE (*Invalid)()>
-class Owned {
-public:
-    Owned() = default;
-    explicit Owned(HANDLE h) : h_(h) {}
-    Owned(Owned&& o) noexcept : h_(o.h_) { o.h_ = Invalid(); }
-    // Closes what it held and takes o's handle.
-    Owned& operator=(Owned&& o) noexcept {
-        if (this != &o) {
-            close();
-            h_ = o.h_;
-            o.h_ = Invalid();
-        }
-        return *this;
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    ~Owned() { close(); }
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != Invalid(); }
-    // Closes now; false when CloseHandle failed.
-    bool close() {
-        bool ok = true;
-        if (valid()) ok = CloseHandle(h_) != 0;
-        h_ = Invalid();
-        return ok;
-    }
-
-private:
-    HANDLE h_ = Invalid();
-};
-
-inline HANDLE nullHandle() { return nullptr; }
-inline HANDLE badHandle() { return INVALID_HANDLE_VALUE; }
-using FileHandle = Owned<badHandle>;     // CreateFileW fails with INVALID_HANDLE_VALUE
-using KernelHandle = Owned<nullHandle>;  // processes, threads: null when none

@@ -1,7 +1,7 @@
 // The whole-file write, apart from the other file calls: the link keeps every
 // import of each object it takes, so only the programs that write files
 // (the setup) import WriteFile.
-#include "platform.h"
+#include "write.h"
 #include "win.h"
 
 Error writeWhole(const Sv& path, const void* data, size_t size) {

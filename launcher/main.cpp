@@ -2,12 +2,12 @@
 // window with a Chrome profile of the product's own, then ends.
 #include "box.h"
 #include "chrome.h"
+#include "env.h"
 #include "error.h"
+#include "folders.h"
 #include "path.h"
-#include "platform.h"
 #include "process.h"
 #include "product.h"
-#include "search.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ Str chromeProfile() { return absolutePath(profileDir(envGet("LOCALAPPDATA"))); }
 }  // namespace
 
 int main() {
-    Str chrome = findChrome(systemSearch());
+    Str chrome = findChrome();
     if (chrome.empty()) {
         showBox(chromeMissing, styleWarning);
         return 0;

@@ -1,7 +1,7 @@
 #include "payload.h"
 
-#include "platform.h"
 #include "store.h"
+#include "write.h"
 
 // Placed in the image by the build, with the lengths it measured.
 extern "C" const unsigned char payloadLauncher[], payloadIcon[], payloadUninstaller[];

@@ -1,7 +1,6 @@
 #include "store.h"
 
 namespace {
-constexpr uint32_t fileNotFound = 2;  // ERROR_FILE_NOT_FOUND
 constexpr uint32_t isAFolder = 5;     // ERROR_ACCESS_DENIED, as reading a folder gives
 }  // namespace
 
@@ -13,5 +12,5 @@ Error readEmbedded(const Embedded* table, size_t count, const Sv& name, Bytes* o
         out->size = *table[i].size;
         return Error();
     }
-    return fail("open", name, fileNotFound);
+    return fail("open", name, errorFileNotFound);
 }

@@ -7,7 +7,7 @@ target_link_libraries(describe PRIVATE varno_shared)
 # command lines quoted by the product's own rules, whose portable pieces are
 # built here once more on the C runtime. Quoted includes only: base/ holds
 # names such as process.h that the C runtime's headers use too.
-add_library(test_common STATIC base/str.cpp base/utf.cpp base/cmdline.cpp
+add_library(test_common STATIC base/str.cpp base/utf.cpp base/cmdline.cpp base/handle_win.cpp
   tests/common/commandline.cpp tests/common/crt_memory.cpp)
 target_compile_options(test_common PUBLIC -O2 -municode -Wall -Wextra -Werror
   "SHELL:-iquote ${CMAKE_SOURCE_DIR}/base" "SHELL:-iquote ${CMAKE_SOURCE_DIR}/tests/common")

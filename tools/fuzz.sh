@@ -46,7 +46,7 @@ portable+=("$root/tests/unit/native_platform.cpp" "$root/tests/unit/split.cpp")
 # Rebuilt only when a source, a header, the flags or the compiler changed.
 key="$( { "$CXX" --version; echo "${FLAGS[*]}"
           find "$root/base" "$root/shared" -maxdepth 1 -type f ! -name '*_win.cpp' -print0 | sort -z | xargs -0 cat
-          cat "$src" "$root"/tests/fuzz/*.h "$root"/tests/unit/{native_platform.cpp,native_memory.h,split.cpp,split.h}; } |
+          cat "$src" "$root"/tests/fuzz/*.h "$root"/tests/unit/{native_platform.cpp,fake_system.h,native_memory.h,split.cpp,split.h}; } |
         sha256sum | cut -d' ' -f1)"
 bin="$out/$target"
 if [ ! -x "$bin" ] || [ "$(cat "$out/key" 2>/dev/null)" != "$key" ]; then

@@ -1,12 +1,13 @@
 // The uninstaller: after one question removes the shortcuts, the uninstall
 // entry, the installed folder and the launcher's data folder.
 #include "box.h"
+#include "env.h"
 #include "path.h"
-#include "platform.h"
+#include "powershell.h"
 #include "process.h"
 #include "product.h"
+#include "remove.h"
 #include "scripts.h"
-#include "powershell.h"
 #include "utf.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "box.h"
+#include "messagebox.h"
 
 #include "dpi.h"
 #include "win.h"
@@ -52,11 +52,10 @@ void* resolveMessageBox() {
 
 }  // namespace
 
-U16 ptr(const Sv& text) { return toUtf16(text); }
-
-uint32_t box(const Sv& caption, const Sv& text, uint32_t style) {
-    U16 t = ptr(text);
-    U16 c = ptr(caption);
+uint32_t messageBox(const Sv& caption, const Sv& text, uint32_t style) {
+    // A text holding a NUL byte converts to null: the box shows nothing for it.
+    U16 t = toUtf16(text);
+    U16 c = toUtf16(caption);
     auto show = reinterpret_cast<MessageBoxFn>(resolveMessageBox());
     if (!show) ExitProcess(2);
     return static_cast<uint32_t>(show(nullptr, wideText(t), wideText(c), style));
