@@ -20,6 +20,11 @@ target_link_libraries(unit_tests PRIVATE varno_portable GTest::gtest_main)
 gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30)
 
 add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.py ${VARNO_ICON})
+# The base apart from the product, and windows.h for *_win.cpp files alone;
+# the second proves the check catches each kind of bad include.
+add_test(NAME layout.includes COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layout/check_includes.py ${CMAKE_SOURCE_DIR})
+add_test(NAME layout.includes.planted
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layout/check_includes.py --planted ${CMAKE_SOURCE_DIR})
 
 add_subdirectory(tests/e2e)
 add_subdirectory(tests/sign)
