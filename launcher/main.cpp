@@ -16,7 +16,7 @@ constexpr Sv appArgument = "--app=" PANEL_URL;
 
 constexpr Sv chromeMissing =
     "O Google Chrome não foi encontrado neste computador.\n\n"
-    "Instale o Google Chrome e abra novamente o Varno Tavik Varere.";
+    "Instale o Google Chrome e abra novamente o " PRODUCT_DISPLAY_NAME ".";
 constexpr Sv chromeFailed = "Não foi possível abrir o Google Chrome.\n\n";
 
 // The profile folder as a full path: Chrome runs in its own folder, so a

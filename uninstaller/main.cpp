@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr Sv confirm = "Deseja remover o Varno Tavik Varere deste computador?";
+constexpr Sv confirm = "Deseja remover o " PRODUCT_DISPLAY_NAME " deste computador?";
 constexpr Sv farewell = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
 constexpr Sv regDelete[] = {"delete", uninstallKey, "/f"};
 
