@@ -7,6 +7,9 @@
 #include "str.h"
 
 struct Failure {
+    // The operation, named as the POSIX call that does its job is ("mkdir",
+    // "open", "chdir", "fork/exec", "stat", ...): short words that read the
+    // same whatever the language of the message around them.
     const char* op = nullptr;
     // A view, not a copy: texts are kept for the process's life (runtime.h), so
     // it stays readable. The one text written over after a failing call, the

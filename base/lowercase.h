@@ -10,6 +10,7 @@
 uint32_t lowerChar(uint32_t cp);
 
 // utf8 with each character replaced by its simple lower-case mapping. Bytes
-// that do not form a valid UTF-8 sequence (overlong forms, encoded surrogates
-// and values above U+10FFFF included) are copied unchanged.
+// that do not form a valid UTF-8 sequence (utf.h; overlong forms and values
+// above U+10FFFF included) are copied unchanged; an encoded lone surrogate,
+// which is valid there, has no mapping and stays as it is too.
 Str lowerCase(const Sv& utf8);

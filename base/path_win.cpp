@@ -9,8 +9,8 @@ namespace {
 struct Units {
     char16_t* p = nullptr;
     size_t room = 0;
-    // Room for n units.
-    char16_t* hold(size_t n) {
+    // The block, with room for at least n units.
+    char16_t* atLeast(size_t n) {
         if (n > room) p = static_cast<char16_t*>(memAlloc(n * sizeof(char16_t))), room = n;
         return p;
     }
@@ -26,7 +26,7 @@ wchar_t* wide(char16_t* units) { return reinterpret_cast<wchar_t*>(units); }
 // path in UTF-16 in plainPath, or null when it holds a NUL byte.
 const wchar_t* asWritten(const Sv& path) {
     if (path.find(0) < path.n) return nullptr;
-    char16_t* plain = plainPath.hold(path.n + 1);
+    char16_t* plain = plainPath.atLeast(path.n + 1);
     toUtf16At(path, plain);
     return wide(plain);
 }
@@ -37,7 +37,7 @@ const wchar_t* asWritten(const Sv& path) {
 size_t resolve(const wchar_t* plain, size_t room) {
     DWORD need = GetFullPathNameW(plain, 0, nullptr, nullptr);
     if (need == 0) return 0;
-    DWORD got = GetFullPathNameW(plain, need, wide(fullPath.hold(room + need) + room), nullptr);
+    DWORD got = GetFullPathNameW(plain, need, wide(fullPath.atLeast(room + need) + room), nullptr);
     return got < need ? got : 0;
 }
 

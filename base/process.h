@@ -22,13 +22,12 @@ struct Launch {
     Sv program;  // full path, used as the application name
     Args args;
     Sv workDir;  // empty: the parent's current folder
-    Sv name;     // argument 0 as written; empty: the program's path
+    Sv argv0;    // argument 0 as written; empty: the program's path
     // A console program gets no console window at all (CREATE_NO_WINDOW),
     // so that none can show or be closed under it.
-    bool windowless;
+    bool windowless = false;
 
-    Launch(const Sv& program, const Args& args, const Sv& workDir, const Sv& name = Sv(), bool windowless = false)
-        : program(program), args(args), workDir(workDir), name(name), windowless(windowless) {}
+    Launch(const Sv& program, const Args& args, const Sv& workDir) : program(program), args(args), workDir(workDir) {}
 };
 
 // Starts the child and returns once it exists; no handle is kept. Fails with
@@ -36,16 +35,13 @@ struct Launch {
 // and the program when the system refuses to create the process.
 Error start(const Launch& l);
 
-// Starts the child, waits for its end without a limit and returns its exit
-// code in *exitCode.
-Error startAndWait(const Launch& l, uint32_t* exitCode);
-
-// "Run": finds `name` by the program search, runs it with args and waits
+// Finds `name` by the program search, runs it with args and waits
 // without a limit; argument 0 is `name` as written. Fails when it cannot be
-// found or started, or when its exit code is not 0.
+// found ("exec") or started, or when its exit code is not 0 ("exit", the
+// program, the exit code).
 Error run(const Sv& name, const Args& args);
 
-// "Start" for a program found by the program search, in workDir (empty: the
+// start for a program found by the program search, in workDir (empty: the
 // parent's current folder), without a console window; argument 0 is `name`
 // as written.
 Error startHidden(const Sv& name, const Args& args, const Sv& workDir);

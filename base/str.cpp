@@ -6,8 +6,6 @@ Sv Sv::ofCString(const char* s) { return Sv(s, s ? strlen(s) : 0); }
 
 bool Sv::eq(const Sv& o) const { return n == o.n && memcmp(p, o.p, n) == 0; }
 
-bool Sv::startsWith(const Sv& o) const { return n >= o.n && memcmp(p, o.p, o.n) == 0; }
-
 size_t Sv::find(char c, size_t from) const {
     for (size_t i = from; i < n; i++)
         if (p[i] == c) return i;

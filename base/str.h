@@ -22,7 +22,6 @@ struct Sv {
     Sv sub(size_t from, size_t len) const { return Sv(p + from, len); }
     Sv from(size_t i) const { return Sv(p + i, n - i); }
     bool eq(const Sv& o) const;
-    bool startsWith(const Sv& o) const;
     // Index of the first c at or after `from`, or n when there is none.
     size_t find(char c, size_t from = 0) const;
 };

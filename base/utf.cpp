@@ -4,6 +4,16 @@ namespace {
 
 bool cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// Writes the UTF-8 form of cp (surrogates included, as three bytes) at out
+// and returns its length.
+size_t utf8Put(char* out, uint32_t cp) {
+    if (cp < 0x80) return out[0] = char(cp), 1;
+    size_t len = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    for (size_t k = len - 1; k > 0; k--, cp >>= 6) out[k] = char(0x80 | (cp & 0x3F));
+    out[0] = char((0xF00 >> len) | cp);
+    return len;
+}
+
 }  // namespace
 
 size_t utf8Decode(const Sv& s, size_t i, uint32_t* cp) {
@@ -21,16 +31,6 @@ size_t utf8Decode(const Sv& s, size_t i, uint32_t* cp) {
     static constexpr uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (v < least[len] || v > 0x10FFFF) return 0;
     *cp = v;
-    return len;
-}
-
-// Writes the UTF-8 form of cp (surrogates included, as three bytes) at out
-// and returns its length.
-size_t utf8Put(char* out, uint32_t cp) {
-    if (cp < 0x80) return out[0] = char(cp), 1;
-    size_t len = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-    for (size_t k = len - 1; k > 0; k--, cp >>= 6) out[k] = char(0x80 | (cp & 0x3F));
-    out[0] = char((0xF00 >> len) | cp);
     return len;
 }
 

@@ -10,7 +10,6 @@ extern "C" const size_t payloadLauncherSize, payloadIconSize, payloadUninstaller
 namespace {
 
 const Embedded store[] = {
-    {"payload/", nullptr, nullptr},
     {carriedLauncher, payloadLauncher, &payloadLauncherSize},
     {carriedIcon, payloadIcon, &payloadIconSize},
     {carriedUninstaller, payloadUninstaller, &payloadUninstallerSize},

@@ -1,6 +1,6 @@
 """Faults of a real machine: a drive that fills up part way, a folder that
 cannot be written, children that hang for a while or fail. The setup tells
-what the Parts tell, runs no later stage after a told failure, waits for
+the failures its users must act on, runs no later stage after a told failure, waits for
 slow children and goes on past failed ones."""
 
 import ntpath
