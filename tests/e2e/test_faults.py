@@ -102,8 +102,8 @@ class FaultTest(WineTest):
         self.assertEqual([b["text"] for b in r.boxes], [oracle.COMPLETED])
         regs = case.records("slow")
         self.assertEqual(len(regs), 7, "every value still tried")
-        names = sorted(rec["argv"][4] for rec in regs)
-        self.assertEqual(names, sorted(oracle.uninstall_values(case.windows.install_dir)))
+        names = [rec["argv"][4] for rec in regs]
+        self.assertEqual(names, list(oracle.uninstall_values(case.windows.install_dir)), "in the oracle's order")
         # One child at a time: each started after the one before it had ended.
         children = [e for e in r.events if e["kind"] in ("process", "exit") and not e.get("main")]
         running = 0

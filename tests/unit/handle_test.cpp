@@ -65,8 +65,9 @@ TEST(Handle, MovesHandOver) {
         c = std::move(b);
         EXPECT_EQ(fake.closed, std::vector<Handle>{h(0x20)}) << "the target's own handle goes at the assignment";
         EXPECT_EQ(c.get(), h(0x10));
-        c = std::move(c);  // NOLINT(clang-diagnostic-self-move): a self-move keeps the handle
-        EXPECT_EQ(c.get(), h(0x10));
+        KernelHandle& same = c;
+        c = std::move(same);
+        EXPECT_EQ(c.get(), h(0x10)) << "a self-move keeps the handle";
     }
     EXPECT_EQ(fake.closed, (std::vector<Handle>{h(0x20), h(0x10)})) << "the moved handle is closed once, by its last owner";
 }
