@@ -8,8 +8,8 @@ set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fr
 
 # The unit tests also reach the pieces of one program alone.
 add_library(varno_portable STATIC ${VARNO_PORTABLE} ${VARNO_LAUNCHER_PORTABLE} ${VARNO_SETUP_PORTABLE}
-  tests/unit/native_platform.cpp)
-target_include_directories(varno_portable PUBLIC base shared setup launcher)
+  ${VARNO_UNINSTALLER_PORTABLE} tests/unit/native_platform.cpp)
+target_include_directories(varno_portable PUBLIC base shared setup launcher uninstaller)
 target_compile_options(varno_portable PUBLIC ${SANITIZE} -Wall -Wextra -Werror)
 target_link_options(varno_portable PUBLIC ${SANITIZE})
 

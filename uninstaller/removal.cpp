@@ -1,0 +1,12 @@
+#include "removal.h"
+
+#include "path.h"
+#include "process.h"
+#include "utf.h"
+
+Sv removalFolder(const Sv& localAppData) {
+    if (!pathIsAbs(localAppData)) return Sv();
+    if (toUtf16(localAppData).size() <= maxWorkDir) return localAppData;
+    // The volume and the separator after it, which an absolute path has.
+    return localAppData.sub(0, pathVolumeLen(localAppData) + 1);
+}
