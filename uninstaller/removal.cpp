@@ -7,6 +7,8 @@
 Sv removalFolder(const Sv& localAppData) {
     if (!pathIsAbs(localAppData)) return Sv();
     if (toUtf16(localAppData).size() <= maxWorkDir) return localAppData;
-    // The volume and the separator after it, which an absolute path has.
-    return localAppData.sub(0, pathVolumeLen(localAppData) + 1);
+    // The volume and the separator after it, which an absolute path has
+    // unless it is a share's root.
+    size_t root = pathVolumeLen(localAppData) + 1;
+    return localAppData.sub(0, root < localAppData.n ? root : localAppData.n);
 }

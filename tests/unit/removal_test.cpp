@@ -39,6 +39,8 @@ TEST(RemovalFolder, Table) {
         {"C:\\" + times("\xf0\x9f\x98\x80", 128), "C:\\", "259 units, two for each character beyond the BMP"},
         {"C:/" + times("a", 256), "C:/", "too long: the root with its separator as written"},
         {"\\\\server\\share\\" + times("a", 250), "\\\\server\\share\\", "too long on a share: the share's root"},
+        {"\\\\" + times("s", 200) + "\\" + times("a", 80), "\\\\" + times("s", 200) + "\\" + times("a", 80),
+         "a share's root too long: itself, no text past it (the start then refuses it)"},
     };
     for (const Case& c : cases) EXPECT_EQ(s(removalFolder(sv(c.localAppData))), c.want) << c.why;
 }
