@@ -16,14 +16,9 @@ mkdir -p "$out"
 # Whatever happens, no Xvfb or wineserver of the bench's is left running.
 trap 'python3 tests/e2e/wine_session.py down' EXIT
 
-# The same installer with NSIS, solid LZMA and uncompressed.
-bin="$PWD/build/windows/bin"
-nsis() {
-  makensis -V2 -INPUTCHARSET UTF8 "-DLAUNCHER=$bin/Varno Tavik Razazo.exe" "-DUNINSTALLER=$bin/Uninstall.exe" \
-    "-DICON=$PWD/setup/payload/varno-tavik.ico" "-DOUTFILE=$PWD/$out/$1" "${@:2}" bench/varno.nsi
-}
-nsis nsis-lzma.exe -DSOLID_LZMA
-nsis nsis-store.exe
+# The same installer with NSIS, solid LZMA and uncompressed, its names and
+# texts from the tests' oracle (bench/nsis.py).
+python3 bench/nsis.py
 
 # run.py builds the floors (bench/floors.py): the install and uninstall floors
 # need the Wine user's folders.

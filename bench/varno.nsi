@@ -1,14 +1,16 @@
 ; The peer for the benchmark: the same per-user installer as setup.exe, built
 ; with NSIS. It carries the same three files and does the same steps: the files
-; into %LOCALAPPDATA%\Programs\Varno Tavik Razazo, a desktop and a Start-menu
-; shortcut, the uninstall entry, a completion box and the start of the launcher.
-; Its uninstaller asks once and removes the same things.
+; into the install folder, a desktop and a Start-menu shortcut, the uninstall
+; entry, a completion box and the start of the launcher. Its uninstaller asks
+; once and removes the same things.
 ;
-; bench.sh builds it twice:
-;   makensis -INPUTCHARSET UTF8 -DLAUNCHER=... -DUNINSTALLER=... -DICON=... -DOUTFILE=... [-DSOLID_LZMA] varno.nsi
-; NSIS writes an uninstaller of its own (uninst.exe, beside the three files);
-; the uninstall entry names that one, since the carried Uninstall.exe expects
-; the shortcuts made by our setup and its PowerShell removal.
+; bench/nsis.py builds it twice, with the names, texts, folders and uninstall
+; entry it writes from the tests' oracle into the include NAMES:
+;   makensis -INPUTCHARSET UTF8 -DNAMES=... -DLAUNCHER_FILE=... -DUNINSTALLER_FILE=... -DICON_FILE=...
+;            -DOUTFILE=... [-DSOLID_LZMA] varno.nsi
+; NSIS writes an uninstaller of its own (OWN_UNINSTALLER, beside the three
+; files); the uninstall entry names that one, since the carried Uninstall.exe
+; expects the shortcuts made by our setup and its PowerShell removal.
 
 Unicode true
 Target amd64-unicode
@@ -18,20 +20,15 @@ Target amd64-unicode
   SetCompress off
 !endif
 
-!define PRODUCT "Varno Tavik Varere"
-!define FOLDER "Varno Tavik Razazo"
-!define LINK "Varno Tavik Varere.lnk"
-!define DONE_1 "Instalação concluída!"
-!define DONE_2 "O atalho com a logo Varno foi criado na Área de Trabalho."
-!define DONE_3 "O Painel de Varere abrirá exclusivamente no Google Chrome."
-!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VarnoTavikRazazo"
+!define OWN_UNINSTALLER "uninst.exe"
+!include /CHARSET=UTF8 "${NAMES}"
 
 Name "${PRODUCT}"
-Caption "${PRODUCT}"
-UninstallCaption "${PRODUCT}"
+Caption "${CAPTION}"
+UninstallCaption "${CAPTION}"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
-InstallDir "$LOCALAPPDATA\Programs\${FOLDER}"
+InstallDir "${INSTALL_DIR}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
@@ -40,32 +37,26 @@ UninstPage instfiles
 
 Section
   SetOutPath "$INSTDIR"
-  File "/oname=Varno Tavik Razazo.exe" "${LAUNCHER}"
-  File "/oname=varno-tavik.ico" "${ICON}"
-  File "/oname=Uninstall.exe" "${UNINSTALLER}"
-  WriteUninstaller "$INSTDIR\uninst.exe"
+  File "/oname=${LAUNCHER}" "${LAUNCHER_FILE}"
+  File "/oname=${ICON}" "${ICON_FILE}"
+  File "/oname=${UNINSTALLER}" "${UNINSTALLER_FILE}"
+  WriteUninstaller "$INSTDIR\${OWN_UNINSTALLER}"
 
   ; The working folder of a shortcut is $OUTDIR, the install folder.
-  CreateShortCut "$DESKTOP\${LINK}" "$INSTDIR\Varno Tavik Razazo.exe" "" "$INSTDIR\varno-tavik.ico" 0 \
+  CreateShortCut "$DESKTOP\${LINK}" "$INSTDIR\${LAUNCHER}" "" "$INSTDIR\${ICON}" 0 \
       SW_SHOWNORMAL "" "${PRODUCT}"
   CreateDirectory "$SMPROGRAMS"
-  CreateShortCut "$SMPROGRAMS\${LINK}" "$INSTDIR\Varno Tavik Razazo.exe" "" "$INSTDIR\varno-tavik.ico" 0 \
+  CreateShortCut "$SMPROGRAMS\${LINK}" "$INSTDIR\${LAUNCHER}" "" "$INSTDIR\${ICON}" 0 \
       SW_SHOWNORMAL "" "${PRODUCT}"
 
-  WriteRegStr HKCU "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
-  WriteRegStr HKCU "${UNINST_KEY}" "DisplayVersion" "1.0.1"
-  WriteRegStr HKCU "${UNINST_KEY}" "Publisher" "Varno Studios"
-  WriteRegStr HKCU "${UNINST_KEY}" "DisplayIcon" "$INSTDIR\varno-tavik.ico"
-  WriteRegStr HKCU "${UNINST_KEY}" "UninstallString" '"$INSTDIR\uninst.exe"'
-  WriteRegDWORD HKCU "${UNINST_KEY}" "NoModify" 1
-  WriteRegDWORD HKCU "${UNINST_KEY}" "NoRepair" 1
+  !insertmacro UNINSTALL_ENTRY
 
-  MessageBox MB_OK|MB_ICONINFORMATION "${DONE_1}$\n$\n${DONE_2}$\n${DONE_3}" /SD IDOK
-  Exec '"$INSTDIR\Varno Tavik Razazo.exe"'
+  MessageBox MB_OK|MB_ICONINFORMATION "${COMPLETED}" /SD IDOK
+  Exec '"$INSTDIR\${LAUNCHER}"'
 SectionEnd
 
 Function un.onInit
-  MessageBox MB_YESNO|MB_ICONQUESTION "Deseja remover o Varno Tavik Varere deste computador?" /SD IDYES IDYES +2
+  MessageBox MB_YESNO|MB_ICONQUESTION "${CONFIRM}" /SD IDYES IDYES +2
   Abort
 FunctionEnd
 
@@ -75,6 +66,6 @@ Section Uninstall
   DeleteRegKey HKCU "${UNINST_KEY}"
   ; The uninstaller runs from a copy in the temporary folder, so its own folder can go.
   RMDir /r "$INSTDIR"
-  RMDir /r "$LOCALAPPDATA\${FOLDER}"
-  MessageBox MB_OK|MB_ICONINFORMATION "Aplicativo removido. Obrigado por usar o Varno Tavik." /SD IDOK
+  RMDir /r "${DATA_DIR}"
+  MessageBox MB_OK|MB_ICONINFORMATION "${FAREWELL}" /SD IDOK
 SectionEnd

@@ -127,7 +127,8 @@ tidy() {
 
 cppcheck_run() {
   local common=(--enable=warning,performance,portability --std=c++17 --inline-suppr --error-exitcode=1
-                --quiet -j "$jobs" -I "$root/base" -I "$root/shared" -I "$root/setup" -I "$root/launcher")
+                --quiet -j "$jobs" -I "$root/base" -I "$root/shared" -I "$root/setup" -I "$root/launcher"
+                -I "$root/uninstaller")
   local status=0
   cppcheck "${common[@]}" --platform=win64 --library=windows --file-list="$out/cppcheck-win64" || status=1
   cppcheck "${common[@]}" --platform=unix64 --library=googletest -I "$root/tests/fuzz" \

@@ -8,8 +8,8 @@ set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fr
 
 # The unit tests also reach the pieces of one program alone.
 add_library(varno_portable STATIC ${VARNO_PORTABLE} ${VARNO_LAUNCHER_PORTABLE} ${VARNO_SETUP_PORTABLE}
-  tests/unit/native_platform.cpp)
-target_include_directories(varno_portable PUBLIC base shared setup launcher)
+  ${VARNO_UNINSTALLER_PORTABLE} tests/unit/native_platform.cpp)
+target_include_directories(varno_portable PUBLIC base shared setup launcher uninstaller)
 target_compile_options(varno_portable PUBLIC ${SANITIZE} -Wall -Wextra -Werror)
 target_link_options(varno_portable PUBLIC ${SANITIZE})
 
@@ -20,6 +20,11 @@ target_link_libraries(unit_tests PRIVATE varno_portable GTest::gtest_main)
 gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 30)
 
 add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.py ${VARNO_ICON})
+# The lower-case table is what its generator makes from Debian's Unicode data.
+add_test(NAME lowercase.table
+  COMMAND sh -c "python3 \"$0\" /usr/share/unicode/UnicodeData.txt \"$1\" && diff -u \"$2\" \"$1\""
+  ${CMAKE_SOURCE_DIR}/tools/gen-lowercase.py ${CMAKE_BINARY_DIR}/lowercase_table.inc
+  ${CMAKE_SOURCE_DIR}/base/lowercase_table.inc)
 # The manifest the Windows build put into the programs, as each Windows reads it.
 add_test(NAME image.manifest COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/image/manifest_test.py
   ${VARNO_WINDOWS_BIN}/../program.manifest)

@@ -2,30 +2,18 @@
 // entry, the installed folder and the launcher's data folder.
 #include "box.h"
 #include "env.h"
-#include "path.h"
 #include "powershell.h"
 #include "process.h"
 #include "product.h"
+#include "removal.h"
 #include "remove.h"
 #include "scripts.h"
-#include "utf.h"
 
 namespace {
 
 constexpr Sv confirm = "Deseja remover o " PRODUCT_DISPLAY_NAME " deste computador?";
 constexpr Sv farewell = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
 constexpr Sv regDelete[] = {"delete", uninstallKey, "/f"};
-
-// PowerShell's current folder, outside both removed folders since a
-// process's current folder cannot be removed: LOCALAPPDATA itself, or its
-// root when it is too long to be a current folder. A relative LOCALAPPDATA
-// keeps the uninstaller's own folder, against which the locations were made.
-Sv removalFolder(const Sv& localAppData) {
-    if (!pathIsAbs(localAppData)) return Sv();
-    if (toUtf16(localAppData).size() <= maxWorkDir) return localAppData;
-    // The volume and the separator after it, which an absolute path has.
-    return localAppData.sub(0, pathVolumeLen(localAppData) + 1);
-}
 
 // Both folders go in a hidden PowerShell that outlives the uninstaller: its
 // pause covers the uninstaller's own exit, since Uninstall.exe lies in the

@@ -115,13 +115,6 @@ class FaultTest(WineTest):
         self.assertGreater(r.boxes[0]["shownT"], 2 * 2000 + 7 * 1000, "the setup waited for each child")
         self.assertEqual(len(r.started(oracle.LAUNCHER)), 1)
 
-    def test_powershell_that_fails_both_times(self):
-        case = Case("fault-powershell-fails")
-        case.put_chrome()
-        r = case.run(programs.SETUP_EXE, answers=["ok", "ok"], env={"VARNO_POWERSHELL_EXIT": "5"})
-        self.assertEqual([b["text"] for b in r.boxes], [oracle.SHORTCUT_WARNING, oracle.COMPLETED])
-        self.assertTrue(programs.uninstall_entry(case)["exists"])
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -11,6 +11,7 @@ import unittest
 
 import oracle
 import programs
+from hostile_names import NAMES
 from oracle import describe
 from testcase import Case, WineTest, tree
 from wine_session import PREFIX, winpath
@@ -22,22 +23,6 @@ FAILURE_OPENINGS = tuple(oracle.opening(t) for t in (oracle.MKDIR_FAILED, oracle
 DRIVE_C = os.path.join(PREFIX, "drive_c")
 UNC_ROOT = os.path.join(PREFIX, "dosdevices", "unc", "varno")
 
-# Folder names that are valid on Windows: the value is the case's own folder with this name.
-NAMES = [
-    ("apostrophe", "a'b"),
-    ("left-quote", "a\u2018b"),
-    ("right-quote", "a\u2019b"),
-    ("low-quote", "a\u201ab"),
-    ("reversed-quote", "a\u201bb"),
-    ("dollar", "a$b"),
-    ("backtick", "a`b"),
-    ("percent", "a%b%c"),
-    ("placeholder", "a%sb"),
-    ("semicolon", "a;b"),
-    ("ampersand", "a&b"),
-    ("script-characters", "a$b`c%d%se;f&g"),
-    ("beyond-bmp", "a\U0001F600b"),
-]
 # Forms of the same folder: (label, how the value is written from the plain Windows path).
 FORMS = [
     ("trailing-separator", lambda p: p + "\\"),
@@ -46,6 +31,8 @@ FORMS = [
 ]
 
 
+# Each kind of value: a folder name valid on Windows (hostile_names.NAMES), the value being the case's
+# own folder with that name; a form of a plain folder; and the values place() makes below.
 LABELS = [n for n, _ in NAMES] + [n for n, _ in FORMS] + ["unc", "share-root", "drive-relative", "long",
                                                            "double-quote"]
 

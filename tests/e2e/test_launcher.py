@@ -6,8 +6,19 @@ import unittest
 import oracle
 import programs
 from oracle import describe
-from testcase import Case, WineTest
+from testcase import Case, WineTest, read
 from wine_session import winpath
+
+
+def plant(path, content):
+    """A file of text content at path, or a folder of {name: text} files."""
+    if isinstance(content, str):
+        with open(path, "w") as f:
+            f.write(content)
+        return
+    os.makedirs(path)
+    for name, text in content.items():
+        plant(os.path.join(path, name), text)
 
 
 class LauncherTest(WineTest):
@@ -40,22 +51,25 @@ class LauncherTest(WineTest):
         self.assertTrue(rec["commandLine"].startswith('"%s"' % winpath(chrome)))
 
     def test_order_of_preference(self):
+        # How a copy of Chrome comes to lie in each place: under one of the three folders the launcher
+        # looks in, or in a folder on PATH.
+        put = {
+            "pf": lambda case: case.put_chrome(case.pf),
+            "pf86": lambda case: case.put_chrome(case.pf86),
+            "local": lambda case: case.put_chrome(case.local),
+            "path": lambda case: case.put_double("chrome"),
+        }
         table = [
             # label, where copies lie, which one must start
             ("pf-before-local", ("pf", "local"), "pf"),
             ("pf86-before-local", ("pf86", "local"), "pf86"),
-            ("local-before-path", ("local", "bin"), "local"),
-            ("only-path", ("bin",), "bin"),
+            ("local-before-path", ("local", "path"), "local"),
+            ("only-path", ("path",), "path"),
         ]
         for label, places, winner in table:
             with self.subTest(label):
                 case = Case("launcher-" + label)
-                paths = {}
-                for place in places:
-                    if place == "bin":
-                        paths[place] = case.put_double("chrome")
-                    else:
-                        paths[place] = case.put_chrome(getattr(case, place))
+                paths = {place: put[place](case) for place in places}
                 r = self.launch(case)
                 self.assertStartedChrome(case, r, paths[winner], case.windows.chrome_profile)
 
@@ -80,8 +94,6 @@ class LauncherTest(WineTest):
         self.assertEqual(len(r.boxes), 1, r)
         box = r.boxes[0]
         self.assertEqual(box["icon"], "error")
-        prefix = oracle.opening(oracle.EXEC_FAILED) + winpath(chrome) + ": "
-        self.assertTrue(box["text"].startswith(prefix), box["text"])
         self.assertEqual(box["text"], oracle.EXEC_FAILED % (winpath(chrome), describe(193)))
 
     def test_folder_named_chrome_exe_is_passed_over(self):
@@ -98,25 +110,21 @@ class LauncherTest(WineTest):
         self.assertStartedChrome(case, r, chrome, case.windows.chrome_profile)
 
     def test_data_folder_states(self):
-        for label in ("data-exists", "file-in-place"):
+        table = [
+            # label, what lies where the data folder goes, what lies there after the run: a folder
+            # as {name: text} before and as its sorted names after, a file as its text
+            ("data-exists", {"keep.txt": "mine"}, [oracle.CHROME_PROFILE, "keep.txt"]),
+            ("file-in-place", "a file", "a file"),
+        ]
+        for label, before, after in table:
             with self.subTest(label):
                 case = Case("launcher-" + label)
                 chrome = case.put_chrome()
                 data = case.data_dir
-                if label == "data-exists":
-                    os.makedirs(data)
-                    with open(os.path.join(data, "keep.txt"), "w") as f:
-                        f.write("mine")
-                else:
-                    with open(data, "w") as f:
-                        f.write("a file")
+                plant(data, before)
                 r = self.launch(case)
                 self.assertStartedChrome(case, r, chrome, case.windows.chrome_profile)
-                if label == "data-exists":
-                    self.assertEqual(sorted(os.listdir(data)), [oracle.CHROME_PROFILE, "keep.txt"])
-                else:
-                    with open(data) as f:
-                        self.assertEqual(f.read(), "a file")
+                self.assertEqual(sorted(os.listdir(data)) if os.path.isdir(data) else read(data).decode(), after)
 
     def test_relative_local_app_data_gives_a_full_profile_path(self):
         case = Case("launcher-relative")

@@ -5,6 +5,7 @@ import unittest
 
 import oracle
 import programs
+from hostile_names import pick
 from testcase import Case, WineTest
 from wine_session import winpath
 
@@ -57,7 +58,7 @@ class RegistrationTest(WineTest):
         self.assertEqual(len(case.records("powershell")), 2, "the shortcut stage ran as before")
 
     def test_quotes_and_accents_reach_the_values(self):
-        for label, name in (("apostrophe", "caixa d'agua"), ("accented", "jo\u00e3o \u00c1rea")):
+        for label, name in pick("apostrophe", "accented"):
             with self.subTest(label):
                 programs.drop_uninstall_entry()
                 case = Case("registration-" + label, local=name)

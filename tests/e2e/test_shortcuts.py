@@ -5,6 +5,7 @@ import unittest
 
 import oracle
 import programs
+from hostile_names import pick
 from oracle import COMPLETED, LNK, SHORTCUT_WARNING
 from testcase import Case, WineTest, console
 from wine_session import winpath
@@ -32,9 +33,9 @@ class ShortcutTest(WineTest):
         self.assertEqual(back["description"], oracle.PRODUCT)
         self.assertEqual(back["arguments"], "")
 
-    def install(self, case, answers=("ok",)):
+    def install(self, case, answers=("ok",), **kw):
         case.put_chrome()
-        return case.run(programs.SETUP_EXE, answers=list(answers))
+        return case.run(programs.SETUP_EXE, answers=list(answers), **kw)
 
     def assertBothMade(self, case, r):
         runs = case.records("powershell")
@@ -60,15 +61,8 @@ class ShortcutTest(WineTest):
         self.assertEqual(os.listdir(case.start_menu), [LNK])
 
     def test_user_folders_with_quotes_and_accents(self):
-        table = [
-            ("apostrophe", "ana'b"),
-            ("typographic", "ana\u2019b"),
-            ("all-quotes", "q'\u2018\u2019\u201a\u201b"),
-            ("accented", "jo\u00e3o"),
-            ("beyond-bmp", "x\U0001F600y"),
-            ("dollar-backtick-percent", "a$b`c%d%;e&f"),
-        ]
-        for label, name in table:
+        for label, name in pick("apostrophe", "right-quote", "all-quotes", "accented", "beyond-bmp",
+                                "script-characters"):
             with self.subTest(label):
                 case = Case("shortcuts-" + label, local=name + "-local", roaming=name + "-roaming", profile=name)
                 r = self.install(case)
@@ -115,11 +109,15 @@ class ShortcutTest(WineTest):
         self.assertEqual(len(case.records("powershell")), 2, "the Start-menu shortcut was still tried")
 
     def test_failing_powershell(self):
-        # PowerShell that runs but ends with a non-zero code is a failure like a missing one.
-        case = Case("shortcuts-exitcode")
-        case.put_chrome()
-        r = case.run(programs.SETUP_EXE, answers=["ok", "ok"], env={"VARNO_POWERSHELL_EXIT": "1"})
-        self.assertEqual([b["text"] for b in r.boxes], [SHORTCUT_WARNING, COMPLETED])
+        # PowerShell that runs but ends with a non-zero code, both times, is a failure like a missing
+        # one: 1 is what it gives for a failed -Command, and any other code counts the same.
+        for code in ("1", "5"):
+            with self.subTest(exit_code=code):
+                programs.drop_uninstall_entry()
+                case = Case("shortcuts-exit-" + code)
+                r = self.install(case, answers=("ok", "ok"), env={"VARNO_POWERSHELL_EXIT": code})
+                self.assertEqual([b["text"] for b in r.boxes], [SHORTCUT_WARNING, COMPLETED])
+                self.assertTrue(programs.uninstall_entry(case)["exists"], "the registration stage still ran")
 
     def test_second_run_saves_over(self):
         case = Case("shortcuts-second")

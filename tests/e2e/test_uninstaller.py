@@ -6,6 +6,7 @@ import unittest
 
 import oracle
 import programs
+from hostile_names import pick
 from oracle import CONFIRM, FAREWELL
 from testcase import Case, WineTest, console, tree
 
@@ -94,31 +95,29 @@ class UninstallerTest(WineTest):
         self.assertNullStdio(regs[0])
         self.assertRemovalRun(case, r)
 
-    def test_answered_no_or_no_box(self):
-        for label in ("no", "no-display"):
-            with self.subTest(label):
-                case = self.installed("uninstall-" + label)
-                before = tree(case.root)
-                if label == "no":
-                    r = self.uninstall(case, answers=("no",))
-                    self.assertEqual(r.exit_code, 0)
-                    self.assertEqual([b["text"] for b in r.boxes], [CONFIRM])
-                    self.assertEqual(len(r.processes), 1, "nothing started")
-                else:
-                    r = programs.spawn(case, case.uninstaller, {"DISPLAY": None})
-                    self.assertEqual(r["exitCode"], 0)
-                    self.assertEqual(programs.spawned_children(r), [], "nothing started: %r" % r)
-                self.assertEqual(tree(case.root), before)
-                self.assertTrue(programs.uninstall_entry(case)["exists"])
+    def assertUntouched(self, case, before):
+        self.assertEqual(tree(case.root), before)
+        self.assertTrue(programs.uninstall_entry(case)["exists"])
+
+    def test_answered_no(self):
+        case = self.installed("uninstall-no")
+        before = tree(case.root)
+        r = self.uninstall(case, answers=("no",))
+        self.assertEqual(r.exit_code, 0)
+        self.assertEqual([b["text"] for b in r.boxes], [CONFIRM])
+        self.assertEqual(len(r.processes), 1, "nothing started")
+        self.assertUntouched(case, before)
+
+    def test_no_box_without_a_display(self):
+        case = self.installed("uninstall-no-display")
+        before = tree(case.root)
+        r = programs.spawn(case, case.uninstaller, {"DISPLAY": None})
+        self.assertEqual(r["exitCode"], 0)
+        self.assertEqual(programs.spawned_children(r), [], "nothing started: %r" % r)
+        self.assertUntouched(case, before)
 
     def test_locations_with_quotes_and_script_characters(self):
-        table = [
-            ("apostrophe", "caixa d'agua"),
-            ("typographic", "caixa d\u2019agua \u201bx\u2018"),
-            ("script-characters", "a$b`c;d%e%&f"),
-            ("placeholder", "x%sy"),
-        ]
-        for label, name in table:
+        for label, name in pick("apostrophe", "all-quotes", "script-characters", "placeholder"):
             with self.subTest(label):
                 programs.drop_uninstall_entry()
                 case = self.installed("uninstall-" + label, local=name)

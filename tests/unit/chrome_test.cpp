@@ -19,7 +19,7 @@ std::vector<std::string> list(const Vec<Str>& v) {
 struct CandidateCase {
     const char* why;
     std::vector<FakeVar> env;
-    std::vector<std::string> files;  // files that exist (each its own identity)
+    std::vector<FakeFile> files;  // files that exist (each its own identity)
     std::vector<std::string> want;
 };
 
@@ -45,7 +45,7 @@ TEST(ChromeCandidates, Table) {
          {{"PATH", "C:\\Chrome"}}, {"chrome.exe", "C:\\Chrome\\chrome.exe"}, {}},
     };
     for (const CandidateCase& c : cases) {
-        fakeStart({c.env, {c.files.begin(), c.files.end()}, {}, {}});
+        fakeStart({c.env, c.files, {}, {}});
         EXPECT_EQ(list(chromeCandidates()), c.want) << c.why;
     }
     fakeStart();
@@ -56,7 +56,7 @@ TEST(ChromeCandidates, Table) {
 struct FindCase {
     const char* why;
     std::vector<FakeVar> env;
-    std::vector<std::string> files;
+    std::vector<FakeFile> files;
     std::vector<std::string> folders;
     std::string want;                   // empty: not found
     std::vector<std::string> statuses;  // status reads, the program search's probes first
@@ -100,7 +100,7 @@ TEST(FindChrome, Table) {
          {"c:\\program files\\google\\chrome\\application\\chrome.exe", under("C:\\Program Files")}},
     };
     for (const FindCase& c : cases) {
-        fakeStart({c.env, {c.files.begin(), c.files.end()}, c.folders, {}});
+        fakeStart({c.env, c.files, c.folders, {}});
         EXPECT_EQ(s(findChrome()), c.want) << c.why;
         EXPECT_EQ(fake.ownCalls, c.statuses) << c.why;
     }
@@ -109,7 +109,7 @@ TEST(FindChrome, Table) {
 struct LinkCase {
     const char* why;
     std::vector<FakeLink> links;
-    std::vector<std::string> files;
+    std::vector<FakeFile> files;
     std::vector<std::string> folders;
     std::string want;
 };
@@ -130,7 +130,7 @@ TEST(FindChrome, ThroughLinks) {
          {}, {}, ""},
     };
     for (const LinkCase& c : cases) {
-        fakeStart({env, {c.files.begin(), c.files.end()}, c.folders, c.links});
+        fakeStart({env, c.files, c.folders, c.links});
         EXPECT_EQ(s(findChrome()), c.want) << c.why;
     }
 }

@@ -39,6 +39,7 @@ struct FakeVar {
 
 struct FakeFile {
     FakeFile(std::string path, int identity = 0) : path(std::move(path)), identity(identity) {}  // NOLINT(google-explicit-constructor): a path alone is a file
+    FakeFile(const char* path, int identity = 0) : FakeFile(std::string(path), identity) {}  // NOLINT(google-explicit-constructor): so is a literal one
     std::string path;
     int identity;  // 0: a file of its own; equal others: one file under several paths
 };
