@@ -98,8 +98,7 @@ int wmain() {
     if (!argv) return 1;
     Parsed p = parse(argc, argv);
     LocalFree(argv);
-    string base = "\"startedT\": " + num(static_cast<long long>(started)) +
-                  ", \"script\": " + (p.hasScript ? q(p.script) : string("null"));
+    string base = "\"script\": " + (p.hasScript ? q(p.script) : string("null"));
     base += p.ok ? intent(p) : ", \"kind\": \"rejected\", \"reason\": " + q(p.why);
     auto put = [&](const string& more) { record::write(L"powershell", record::common(base + more)); };
 
