@@ -4,6 +4,10 @@ enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The cores this machine gives the build (nproc follows the CPU affinity): the
+# number of Wine lanes and of the lint's parallel runs.
+execute_process(COMMAND nproc OUTPUT_VARIABLE VARNO_CORES OUTPUT_STRIP_TRAILING_WHITESPACE)
+
 set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 # The unit tests also reach the pieces of one program alone.
@@ -38,4 +42,5 @@ endforeach()
 # windows one made first by test.sh.
 add_test(NAME lint.clang-tidy COMMAND bash ${CMAKE_SOURCE_DIR}/tools/lint.sh tidy)
 add_test(NAME lint.cppcheck COMMAND bash ${CMAKE_SOURCE_DIR}/tools/lint.sh cppcheck)
-set_tests_properties(lint.clang-tidy lint.cppcheck PROPERTIES TIMEOUT 600)
+set_tests_properties(lint.clang-tidy lint.cppcheck PROPERTIES TIMEOUT 600 PROCESSORS ${VARNO_CORES})
+set_tests_properties(lint.clang-tidy PROPERTIES COST 2000)
