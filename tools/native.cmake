@@ -28,8 +28,8 @@ add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.p
 add_subdirectory(tests/e2e)
 add_subdirectory(tests/sign)
 
-# libFuzzer targets of the portable pieces, built with clang by tools/fuzz.sh
-# (g++ has no libFuzzer): a short run each; the timeout covers the compile.
+# libFuzzer targets of the portable pieces, built with clang in the fuzz preset
+# (g++ has no libFuzzer; test.sh builds it first): a short run each.
 file(GLOB FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
 foreach(src ${FUZZ_TARGETS})
   get_filename_component(target ${src} NAME_WE)
