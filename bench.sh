@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
+. tools/names.sh
 # What the Wine bench needs, and NSIS for the peer.
 install_missing "${BUILD_PACKAGES[@]}" python3 wine wine64 xvfb xauth nsis
 ./build.sh
@@ -19,8 +20,8 @@ trap 'python3 tests/e2e/wine_session.py down' EXIT
 # The same installer with NSIS, solid LZMA and uncompressed.
 bin="$PWD/build/windows/bin"
 nsis() {
-  makensis -V2 -INPUTCHARSET UTF8 "-DLAUNCHER=$bin/Varno Tavik Razazo.exe" "-DUNINSTALLER=$bin/Uninstall.exe" \
-    "-DICON=$PWD/setup/payload/varno-tavik.ico" "-DOUTFILE=$PWD/$out/$1" "${@:2}" bench/varno.nsi
+  makensis -V2 -INPUTCHARSET UTF8 "-DLAUNCHER=$bin/$(product_file LAUNCHER_FILE_NAME)" \
+    "-DUNINSTALLER=$bin/$(product_file UNINSTALLER_FILE_NAME)" "-DICON=$PWD/setup/payload/$(product_file ICON_FILE_NAME)" "-DOUTFILE=$PWD/$out/$1" "${@:2}" bench/varno.nsi
 }
 nsis nsis-lzma.exe -DSOLID_LZMA
 nsis nsis-store.exe
