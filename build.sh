@@ -22,6 +22,8 @@ while [ $# -gt 0 ]; do
   shift 2
 done
 . tools/deps.sh
+. tools/names.sh
+launcher=$(product_file LAUNCHER_FILE_NAME) uninstaller=$(product_file UNINSTALLER_FILE_NAME)
 if [ -z "$pkcs12" ]; then
   [ -z "$passfile$passenv$timestamp" ] || usage
   install_missing "${BUILD_PACKAGES[@]}"
@@ -36,7 +38,7 @@ else
   cmake --build --preset windows-signed
   bin=build/windows-signed/bin setup=out/signed/setup.exe
 fi
-for f in "$bin/Varno Tavik Razazo.exe" "$bin/Uninstall.exe" "$setup"; do
+for f in "$bin/$launcher" "$bin/$uninstaller" "$setup"; do
   printf '%8d bytes  %s\n' "$(stat -c %s "$f")" "$(basename "$f")"
 done
 [ -z "$pkcs12" ] || echo "signed: $setup"

@@ -7,4 +7,8 @@ install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 ./build.sh
 cmake --preset native >/dev/null
 cmake --build --preset native
-ctest --preset native -j2 "$@"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+# As many tests at once as the machine has cores, and as many again: the e2e tests spend most of
+# their time waiting on Wine.
+ctest --preset native -j "$(( $(nproc) * 2 ))" "$@"

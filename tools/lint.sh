@@ -2,29 +2,28 @@
 # Static analysis of the whole tree; exits non-zero on any finding.
 #   tools/lint.sh tidy       clang-tidy with .clang-tidy
 #   tools/lint.sh cppcheck   cppcheck
-# Both read the compile databases of the two presets, so configure those first
-# (test.sh does: windows, then native).
+# Both read the compile databases that CMake writes for the windows, native and
+# fuzz presets, so configure those first (test.sh does). clang-tidy's checks are
+# .clang-tidy's, and tests/.clang-tidy's and bench/.clang-tidy's for the code there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 usage() { echo "usage: $0 tidy|cppcheck" >&2; exit 2; }
 
-# One clang-tidy run, started by xargs below: "DATABASE LIGHT FILE LOG" in
-# $2, tab-separated. Its output goes to a log of its own, so that parallel
-# runs never mix their lines.
+# One clang-tidy run, started by xargs below: "DATABASE FILE LOG" in $2,
+# tab-separated. Its output goes to a log of its own, so that parallel runs
+# never mix their lines.
 if [ "${1:-}" = _tidy-file ]; then
-  IFS=$'\t' read -r db light file log <<<"$2"
-  extra=()
-  [ "$light" = 1 ] && extra=("--checks=-clang-analyzer-*")
-  exec clang-tidy --quiet -p "$db" "${extra[@]}" "$file" >"$log" 2>&1
+  IFS=$'\t' read -r db file log <<<"$2"
+  exec clang-tidy --quiet -p "$db" "$file" >"$log" 2>&1
 fi
 
 [ $# -eq 1 ] || usage
 case "$1" in tidy|cppcheck) ;; *) usage ;; esac
 # A folder for each tool, since CTest runs the two at once.
 out="$root/build/lint/$1"
-for db in "$root"/build/{windows,native}/compile_commands.json; do
-  [ -f "$db" ] || { echo "$db missing: run cmake --preset windows and --preset native first" >&2; exit 2; }
+for db in "$root"/build/{windows,native,fuzz}/compile_commands.json; do
+  [ -f "$db" ] || { echo "$db missing: run cmake --preset windows, native and fuzz first" >&2; exit 2; }
 done
 mkdir -p "$out"
 
@@ -35,17 +34,15 @@ mingw_cxx_includes() {
     sed -n '/#include <...> search starts here:/,/End of search list./p' | grep '/c++' | sed 's/^ *//'
 }
 
-# Two databases for clang-tidy, each file in one of them:
-#   native:  the native build (the portable pieces and the unit tests) and the
-#            fuzz targets, which tools/fuzz.sh builds outside CMake;
-#   windows: what only the Windows build compiles (*_win.cpp, the program
-#            mains, the test tools) and the floors that the bench builds, for
-#            the MinGW target: without GCC-only flags, with the MinGW headers
-#            and none of the host's.
-# Test code is "light": no static analyser, whose path search through the
-# gtest macros and the test tools' long mains costs three quarters of the run
-# and which adds little there (the unit tests and the fuzz targets run under
-# ASan and UBSan). Also written: the file lists for cppcheck, by platform.
+# The databases for clang-tidy, each file in one of them:
+#   build/native:  the native build (the portable pieces and the unit tests);
+#   build/fuzz:    the fuzz targets;
+#   windows:       what only the Windows build compiles (*_win.cpp, the program
+#                  mains, the test tools), from build/windows made fit for clang:
+#                  for the MinGW target, without GCC-only flags, with the MinGW
+#                  headers and none of the host's; and the floors, which the
+#                  bench builds with its own command line.
+# Also written: the file lists for cppcheck, by platform.
 make_lists() {
   python3 - "$root" "$out" $(mingw_cxx_includes) <<'EOF'
 import glob, json, os, shlex, sys
@@ -66,11 +63,9 @@ def is_test(path):  # test and bench tools
     return os.path.relpath(path, root).split(os.sep)[0] in ("tests", "bench")
 
 native = load("native")
-native_files = {os.path.realpath(e["file"]) for e in native}
-fuzz = sorted(glob.glob(os.path.join(root, "tests/fuzz/*.cpp")))
-for src in fuzz:
-    native.append({"directory": root, "file": src, "command": shlex.join(
-        ["clang++", "-std=c++17", "-I" + root + "/base", "-I" + root + "/shared", "-I" + root + "/tests/fuzz", "-c", src])})
+seen = {os.path.realpath(e["file"]) for e in native}
+fuzz = [e for e in load("fuzz") if os.path.realpath(e["file"]) not in seen]
+seen |= {os.path.realpath(e["file"]) for e in fuzz}
 
 gcc_only = {"-fno-tree-loop-distribute-patterns", "-fno-early-inlining", "-mincoming-stack-boundary=4",
             "-malign-data=abi"}
@@ -78,22 +73,24 @@ windows = []
 bench = [{"directory": root, "file": src, "command": shlex.join(["x86_64-w64-mingw32-g++", "-Os", "-std=gnu++17", "-c", src])}
          for src in sorted(glob.glob(os.path.join(root, "bench/*.cpp")))]
 for e in load("windows") + bench:
-    if os.path.realpath(e["file"]) in native_files:
+    if os.path.realpath(e["file"]) in seen:
         continue
+    seen.add(os.path.realpath(e["file"]))
     args = [a for a in shlex.split(e["command"]) if a not in gcc_only]
     args[1:1] = ["--target=x86_64-w64-mingw32", "--sysroot=/usr/x86_64-w64-mingw32"] + \
                 [f for d in cxx_includes for f in ("-isystem", d)]
     windows.append({"directory": e["directory"], "file": e["file"], "command": shlex.join(args)})
+os.makedirs(os.path.join(out, "windows"), exist_ok=True)
+json.dump(windows, open(os.path.join(out, "windows", "compile_commands.json"), "w"), indent=1)
 
 jobs = []
-for name, db in (("windows", windows), ("native", native)):
-    os.makedirs(os.path.join(out, name), exist_ok=True)
-    json.dump(db, open(os.path.join(out, name, "compile_commands.json"), "w"), indent=1)
-    jobs += [(os.path.join(out, name), "1" if is_test(e["file"]) else "0", e["file"],
-              os.path.join(out, "logs", os.path.relpath(e["file"], root).replace(os.sep, "_") + ".log"))
-             for e in db]
-# The analysed (slowest) files first, so that the cores end together.
-jobs.sort(key=lambda j: j[1])
+for db, entries in ((os.path.join(root, "build", "native"), native), (os.path.join(root, "build", "fuzz"), fuzz),
+                    (os.path.join(out, "windows"), windows)):
+    jobs += [(db, e["file"], os.path.join(out, "logs", os.path.relpath(e["file"], root).replace(os.sep, "_") + ".log"))
+             for e in entries]
+# The product's files, which the analyser goes through (the slowest), first, so that the cores
+# end together.
+jobs.sort(key=lambda j: is_test(j[1]))
 with open(os.path.join(out, "tidy-jobs"), "w") as f:
     f.write("".join("\t".join(j) + "\n" for j in jobs))
 
@@ -104,7 +101,7 @@ tests_windows = [e["file"] for e in windows if is_test(e["file"])]
 with open(os.path.join(out, "cppcheck-win64"), "w") as f:
     f.write("".join(p + "\n" for p in product + tests_windows))
 with open(os.path.join(out, "cppcheck-unix64"), "w") as f:
-    f.write("".join(e["file"] + "\n" for e in native))
+    f.write("".join(e["file"] + "\n" for e in native + fuzz))
 EOF
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Renders tools/icon/*.svg into setup/payload/varno-tavik.ico:
+# Renders tools/icon/*.svg into setup/payload/ under the icon's installed name (shared/product.h):
 # ICO type 1, seven PNG (RGBA, 8 bit) images, 16..256 px.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/tools/names.sh"
 src_big="$root/tools/icon/varno-tavik.svg"
 src_small="$root/tools/icon/varno-tavik-small.svg"
-out="$root/setup/payload/varno-tavik.ico"
+out="$root/setup/payload/$(product_file ICON_FILE_NAME)"
 
 need=()
 command -v rsvg-convert >/dev/null || need+=(librsvg2-bin)

@@ -4,6 +4,10 @@ enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The cores this machine gives the build (nproc follows the CPU affinity): the
+# number of Wine lanes and of the lint's parallel runs.
+execute_process(COMMAND nproc OUTPUT_VARIABLE VARNO_CORES OUTPUT_STRIP_TRAILING_WHITESPACE)
+
 set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 # The unit tests also reach the pieces of one program alone.
@@ -40,8 +44,8 @@ add_test(NAME layout.includes.planted
 add_subdirectory(tests/e2e)
 add_subdirectory(tests/sign)
 
-# libFuzzer targets of the portable pieces, built with clang by tools/fuzz.sh
-# (g++ has no libFuzzer): a short run each; the timeout covers the compile.
+# libFuzzer targets of the portable pieces, built with clang in the fuzz preset
+# (g++ has no libFuzzer; test.sh builds it first): a short run each.
 file(GLOB FUZZ_TARGETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
 foreach(src ${FUZZ_TARGETS})
   get_filename_component(target ${src} NAME_WE)
@@ -54,4 +58,5 @@ endforeach()
 # windows one made first by test.sh.
 add_test(NAME lint.clang-tidy COMMAND bash ${CMAKE_SOURCE_DIR}/tools/lint.sh tidy)
 add_test(NAME lint.cppcheck COMMAND bash ${CMAKE_SOURCE_DIR}/tools/lint.sh cppcheck)
-set_tests_properties(lint.clang-tidy lint.cppcheck PROPERTIES TIMEOUT 600)
+set_tests_properties(lint.clang-tidy lint.cppcheck PROPERTIES TIMEOUT 600 PROCESSORS ${VARNO_CORES})
+set_tests_properties(lint.clang-tidy PROPERTIES COST 2000)

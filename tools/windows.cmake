@@ -77,9 +77,11 @@ function(varno_program target)
     VERBATIM)
 endfunction()
 
-function(varno_budget target name budget)
+# Checks budget KEY right after TARGET's link.
+function(varno_budget target key)
+  varno_budget_args(args ${key} ${CMAKE_BINARY_DIR}/bin $<TARGET_FILE:setup>)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_SOURCE_DIR}/tools/check-budget.sh ${name} ${budget} ${ARGN}
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/check-budget.sh ${args}
     VERBATIM)
 endfunction()
 
@@ -95,12 +97,12 @@ varno_program(launcher launcher/main.cpp ${VARNO_LAUNCHER_PORTABLE})
 target_include_directories(launcher PRIVATE launcher)
 target_compile_definitions(launcher PRIVATE "VARNO_PANEL_HOST=\"${VARNO_PANEL_HOST}\"")
 set_target_properties(launcher PROPERTIES OUTPUT_NAME ${VARNO_LAUNCHER_NAME})
-varno_budget(launcher "the launcher" ${VARNO_BUDGET_LAUNCHER} $<TARGET_FILE:launcher>)
+varno_budget(launcher launcher)
 varno_sign(launcher)
 varno_program(uninstaller uninstaller/main.cpp ${VARNO_UNINSTALLER_PORTABLE})
 target_include_directories(uninstaller PRIVATE uninstaller)
 set_target_properties(uninstaller PROPERTIES OUTPUT_NAME ${VARNO_UNINSTALLER_NAME})
-varno_budget(uninstaller "the uninstaller" ${VARNO_BUDGET_UNINSTALLER} $<TARGET_FILE:uninstaller>)
+varno_budget(uninstaller uninstaller)
 varno_sign(uninstaller)
 
 # The setup carries the two programs just built and the icon, byte for byte.
@@ -114,14 +116,13 @@ varno_program(setup setup/main.cpp setup/payload_win.cpp setup/shortcuts.cpp set
   ${VARNO_SETUP_PORTABLE} ${CMAKE_BINARY_DIR}/payload_blob.S)
 target_include_directories(setup PRIVATE setup)
 add_dependencies(setup launcher uninstaller)
-varno_budget(setup "the icon" ${VARNO_BUDGET_ICON} ${PAYLOAD_ICON})
+varno_budget(setup icon)
 # The budgets apply to unsigned images. A signed tree checks the launcher and
 # the uninstaller before their signing, but not the setup's own part: the
 # signed images it carries move its file-alignment padding by up to 511 bytes,
 # and its code is that of the unsigned build, which checks it.
 if(NOT VARNO_SIGN_PKCS12)
-  varno_budget(setup "the setup's own part" ${VARNO_BUDGET_SETUP_OWN} $<TARGET_FILE:setup>
-    $<TARGET_FILE:launcher> $<TARGET_FILE:uninstaller> ${PAYLOAD_ICON})
+  varno_budget(setup setup_own)
 endif()
 if(VARNO_SIGN_PKCS12)
   # The unsigned setup stays in the build tree; out/ only ever gets the signed one.

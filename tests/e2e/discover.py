@@ -1,6 +1,6 @@
-"""Lists the e2e test classes for CMake, one "MODULE CLASS" line each: every class of every module
-here that derives from WineTest or unittest.TestCase, directly or through another class of its
-module. Fails, naming the file, when a test class lies in a module whose name CTest would not run
+"""Lists the e2e tests for CMake, one "MODULE CLASS METHOD" line each: every test_* method of every
+class of every module here that derives from WineTest or unittest.TestCase, directly or through
+another class of its module (a method it inherits is listed under each class that has it). Fails, naming the file, when a test class lies in a module whose name CTest would not run
 (not test_*.py) or when a test_*.py holds none, so that no test can drop out unseen."""
 
 import ast
@@ -21,14 +21,17 @@ def base_name(node):
 
 
 def test_classes(path):
+    """[(class, [test method, ...])] in the order of the module."""
     with open(path, encoding="utf-8") as f:
         tree = ast.parse(f.read(), path)
     found = []
-    bases = set(BASES)
+    methods = {name: [] for name in BASES}
     for node in tree.body:  # in order, so a class may derive from one above it
-        if isinstance(node, ast.ClassDef) and any(base_name(b) in bases for b in node.bases):
-            found.append(node.name)
-            bases.add(node.name)
+        if isinstance(node, ast.ClassDef) and any(base_name(b) in methods for b in node.bases):
+            own = [n.name for n in node.body if isinstance(n, ast.FunctionDef) and n.name.startswith("test")]
+            inherited = [m for b in node.bases for m in methods.get(base_name(b), []) if m not in own]
+            methods[node.name] = inherited + own
+            found.append((node.name, methods[node.name]))
     return found
 
 
@@ -42,9 +45,13 @@ def main():
         if module.startswith("test_"):
             if not classes:
                 errors.append("%s holds no test class" % name)
-            lines += ["%s %s" % (module, c) for c in classes]
+            for c, tests in classes:
+                if not tests:
+                    errors.append("%s: class %s holds no test" % (name, c))
+                lines += ["%s %s %s" % (module, c, t) for t in tests]
         elif classes:
-            errors.append("%s holds test classes (%s) but is not named test_*.py" % (name, ", ".join(classes)))
+            errors.append("%s holds test classes (%s) but is not named test_*.py"
+                          % (name, ", ".join(c for c, _ in classes)))
     if errors:
         print("\n".join(errors), file=sys.stderr)
         return 1

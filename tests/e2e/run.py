@@ -1,7 +1,10 @@
-"""Runs one e2e test class for CTest: exit status 0 when every test passed, 1 when one failed, and
-SKIPPED (CTest's SKIP_RETURN_CODE) when all that ran passed but some were skipped, so that a fault
-this machine cannot make is reported as not run instead of passed."""
+"""Runs one e2e test (MODULE.CLASS.METHOD) or class (MODULE.CLASS) for CTest: exit status 0 when
+every test passed, 1 when one failed, and SKIPPED (CTest's SKIP_RETURN_CODE) when all that ran passed but some were skipped, so that a fault
+this machine cannot make is reported as not run instead of passed. It runs in the Wine lane that
+CTest gave it (its "wine" resource), lane 0 when CTest gave none."""
 
+import os
+import re
 import sys
 import unittest
 
@@ -10,8 +13,11 @@ SKIPPED = 77
 
 def main():
     if len(sys.argv) != 2:
-        print("usage: run.py MODULE.CLASS", file=sys.stderr)
+        print("usage: run.py MODULE.CLASS[.METHOD]", file=sys.stderr)
         return 2
+    lane = re.fullmatch(r"id:(\d+),slots:\d+", os.environ.get("CTEST_RESOURCE_GROUP_0_WINE", ""))
+    if lane:
+        os.environ["VARNO_WINE_LANE"] = lane.group(1)
     suite = unittest.defaultTestLoader.loadTestsFromName(sys.argv[1])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     if not result.wasSuccessful() or result.testsRun == 0:

@@ -35,6 +35,7 @@ FORMS = [
 # own folder with that name; a form of a plain folder; and the values place() makes below.
 LABELS = [n for n, _ in NAMES] + [n for n, _ in FORMS] + ["unc", "share-root", "drive-relative", "long",
                                                            "double-quote"]
+FEW = ["apostrophe", "reversed-quote", "script-characters", "unc", "double-quote"]
 
 
 def allowed(text):
@@ -164,16 +165,24 @@ class HostileTest(WineTest):
             self.assertEqual(after - before[w] - may, set(), "left behind or made elsewhere")
         self.assertFalse(programs.uninstall_entry(case)["exists"])
 
-    def test_user_folders(self):
-        # LOCALAPPDATA feeds every program and script; the other two only a shortcut and its
-        # removal, so they take the kinds of value that differ for those.
-        few = ["apostrophe", "reversed-quote", "script-characters", "unc", "double-quote"]
-        for var, labels in (("LOCALAPPDATA", LABELS), ("APPDATA", few), ("USERPROFILE", few)):
-            for label in labels:
-                with self.subTest(var=var, value=label):
-                    programs.drop_uninstall_entry()
-                    case = Case("hostile-%s-%s" % (var.lower(), label))
-                    self.life(case, var, self.place(case, var, label))
+    def lives(self, var, labels):
+        for label in labels:
+            with self.subTest(var=var, value=label):
+                programs.drop_uninstall_entry()
+                case = Case("hostile-%s-%s" % (var.lower(), label))
+                self.life(case, var, self.place(case, var, label))
+
+    # LOCALAPPDATA feeds every program and script; the other two only a shortcut and its
+    # removal, so they take the kinds of value that differ for those. One test each, so that
+    # they can run in different Wine lanes at once.
+    def test_local_app_data(self):
+        self.lives("LOCALAPPDATA", LABELS)
+
+    def test_app_data(self):
+        self.lives("APPDATA", FEW)
+
+    def test_user_profile(self):
+        self.lives("USERPROFILE", FEW)
 
     def test_program_files(self):
         for label in LABELS:

@@ -2,8 +2,14 @@
 wineserver for the whole run on a private Wine prefix under the build tree, and the `wine` and
 `reg` commands run in it.
 
-    python3 wine_session.py up      start Xvfb, create or reuse the prefix, start wineserver, warm up
-    python3 wine_session.py down    stop exactly the processes that `up` started
+A run may have several sessions side by side, its lanes, each with a display, a prefix, a registry
+and folders of its own, so that tests in different lanes never see each other's boxes, windows or
+uninstall entry. VARNO_WINE_LANE picks the lane a process works in (0, the default, is the work
+folder itself; lane N lies in its lane-N folder).
+
+    python3 wine_session.py up [LANES]   start LANES sessions (default 1) side by side: Xvfb, the
+                                         prefix created or reused, wineserver, a warm-up
+    python3 wine_session.py down         stop exactly the processes that `up` started, in every lane
 """
 
 import json
@@ -11,11 +17,18 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-WORK = os.environ.get("VARNO_E2E_WORK", os.path.join(SOURCE, "build", "native", "e2e"))
+BASE = os.environ.get("VARNO_E2E_WORK", os.path.join(SOURCE, "build", "native", "e2e"))
+
+
+def lane_work(lane):
+    return BASE if lane == 0 else os.path.join(BASE, "lane-%d" % lane)
+
+
+LANE = int(os.environ.get("VARNO_WINE_LANE", "0"))
+WORK = lane_work(LANE)
 PREFIX = os.path.join(WORK, "prefix")
 STATE = os.path.join(WORK, "session.json")
 
@@ -70,26 +83,28 @@ def reg(args, timeout=STEP_SECONDS):
     return wine(["reg"] + args, timeout=timeout, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def free_display():
-    for n in range(90, 140):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-            return ":%d" % n
-    raise RuntimeError("no free X display")
+def start_xvfb():
+    """Xvfb on a display it picks itself: a free number chosen here could be taken by another
+    server (another lane, another user's run) before ours binds it. Returns (process, display)."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write)
+    # Xvfb writes the number once it accepts connections; EOF means it died.
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number.isdigit():
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + number
 
 
 def up():
     os.makedirs(WORK, exist_ok=True)
     if os.path.exists(STATE):
         down()
-    display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    sock = "/tmp/.X11-unix/X" + display[1:]
-    deadline = time.time() + 30
-    while not os.path.exists(sock):
-        if time.time() > deadline or xvfb.poll() is not None:
-            raise RuntimeError("Xvfb did not start on " + display)
-        time.sleep(0.05)
+    xvfb, display = start_xvfb()
     with open(STATE, "w") as f:
         json.dump({"display": display, "xvfb": xvfb.pid}, f)
 
@@ -123,12 +138,12 @@ def configure_prefix():
     wine(["wineboot", "-s"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
 
-def down():
-    if not os.path.exists(STATE):
+def down(state_file=STATE):
+    if not os.path.exists(state_file):
         return
-    with open(STATE) as f:
+    with open(state_file) as f:
         state = json.load(f)
-    os.remove(STATE)
+    os.remove(state_file)
     if "wineserver" in state:
         try:
             subprocess.run(["wineserver", "-k"], env=wine_env(state["display"]), timeout=30)
@@ -143,11 +158,30 @@ def down():
                 pass
 
 
+def up_lanes(lanes):
+    """Starts every lane in a process of its own, all at once; fails when one fails."""
+    runs = [subprocess.Popen([sys.executable, os.path.abspath(__file__), "up"],
+                             env=dict(os.environ, VARNO_WINE_LANE=str(lane))) for lane in range(lanes)]
+    if any(r.wait() != 0 for r in runs):
+        down_lanes()
+        sys.exit(1)
+
+
+def down_lanes():
+    down(os.path.join(BASE, "session.json"))
+    if os.path.isdir(BASE):
+        for name in sorted(os.listdir(BASE)):
+            if name.startswith("lane-"):
+                down(os.path.join(BASE, name, "session.json"))
+
+
 def main():
     if len(sys.argv) == 2 and sys.argv[1] == "up":
         up()
+    elif len(sys.argv) == 3 and sys.argv[1] == "up" and sys.argv[2].isdigit() and int(sys.argv[2]) > 0:
+        up_lanes(int(sys.argv[2]))
     elif len(sys.argv) == 2 and sys.argv[1] == "down":
-        down()
+        down_lanes()
     else:
         print(__doc__)
         sys.exit(2)
