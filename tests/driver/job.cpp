@@ -2,9 +2,15 @@
 
 #include <psapi.h>
 
+#include <algorithm>
+
 namespace {
 
 const ULONG_PTR kPortKey = 0x4A4F42;
+
+unsigned long long fileTime(const FILETIME& ft) {
+    return (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
 
 }  // namespace
 
@@ -45,6 +51,10 @@ size_t Job::add(DWORD pid, const char* via) {
                                : KernelHandle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid)),
                         isMain, via);
     byPid_[pid] = procs_.size() - 1;
+    Process& p = procs_.back();
+    FILETIME created, ended, kernel, user;
+    if (p.handle.valid() && GetProcessTimes(p.handle.get(), &created, &ended, &kernel, &user))
+        p.ticks = std::min(p.ticks, ticksOf(fileTime(created)));
     queryImages();
     return procs_.size() - 1;
 }
@@ -79,7 +89,10 @@ void Job::exited(Process& p, const char* via) {
         WaitForSingleObject(p.handle.get(), 500);
         e.haveCode = GetExitCodeProcess(p.handle.get(), &e.code) && e.code != STILL_ACTIVE;
     }
-    e.t = nowMs();
+    e.ticks = nowTicks();
+    FILETIME created, ended, kernel, user;
+    if (e.haveCode && GetProcessTimes(p.handle.get(), &created, &ended, &kernel, &user) && fileTime(ended))
+        e.ticks = std::min(e.ticks, ticksOf(fileTime(ended)));
     e.seq = nextSeq();
     e.pid = p.pid;
     e.killed = killed_;

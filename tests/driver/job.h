@@ -23,12 +23,15 @@ const UINT kKilledExitCode = 258;
 // One process the job held, from when the driver learnt of it.
 struct Process {
     Process(DWORD id, KernelHandle h, bool isMain, const char* how)
-        : pid(id), handle(std::move(h)), main(isMain), via(how), t(nowMs()), seq(nextSeq()) {}
+        : pid(id), handle(std::move(h)), main(isMain), via(how), ticks(nowTicks()), seq(nextSeq()) {}
     DWORD pid = 0;
     KernelHandle handle;  // null when it could not be opened
     bool main = false;    // the program the driver started
     const char* via = ""; // where the driver learnt of it: port, poll, start or box
-    i64 t = 0;
+    // When it was created as the system tells it, else when the driver learnt
+    // of it: the driver can learn of a child before it learns that the one
+    // before it has ended.
+    i64 ticks = 0;
     size_t seq = 0;
     // Wine cannot tell a new process's image path at once: it is asked
     // again on later ticks until it is known.
@@ -39,7 +42,7 @@ struct Process {
 };
 
 struct Exit {
-    i64 t = 0;
+    i64 ticks = 0;  // when it ended as the system tells it, else when the driver learnt of it
     size_t seq = 0;
     DWORD pid = 0;
     bool haveCode = false;

@@ -11,7 +11,7 @@
 namespace {
 
 struct Event {
-    i64 t;
+    i64 ticks;  // 100 ns
     size_t seq;
     std::string json;
 };
@@ -29,13 +29,13 @@ std::string numbers(const Map& m) {
 }
 
 std::string processEvent(const Process& p) {
-    return "{\"t\": " + num(p.t) + ", \"kind\": \"process\", \"pid\": " + num(p.pid) +
+    return "{\"t\": " + num(p.ticks / 10000) + ", \"kind\": \"process\", \"pid\": " + num(p.pid) +
            ", \"image\": " + textOrNull(p.haveImage, p.image) + ", \"main\": " + jsonBool(p.main) +
            ", \"via\": \"" + p.via + "\"}";
 }
 
 std::string exitEvent(const Exit& e) {
-    return "{\"t\": " + num(e.t) + ", \"kind\": \"exit\", \"pid\": " + num(e.pid) +
+    return "{\"t\": " + num(e.ticks / 10000) + ", \"kind\": \"exit\", \"pid\": " + num(e.pid) +
            ", \"code\": " + numOrNull(e.haveCode, e.code) + (e.killed ? ", \"killed\": true" : "") +
            ", \"via\": \"" + e.via + "\"}";
 }
@@ -62,17 +62,17 @@ std::string boxEvent(const Box& b) {
     return j;
 }
 
-// Every event, sorted by time and, within the same ms, by when it was recorded.
+// Every event, sorted by time and, within the same tick, by when it was recorded.
 std::vector<Event> events(const Job* job, const Boxes* boxes) {
     std::vector<Event> ev;
     if (job) {
-        for (const Process& p : job->processes()) ev.push_back({p.t, p.seq, processEvent(p)});
-        for (const Exit& e : job->exits()) ev.push_back({e.t, e.seq, exitEvent(e)});
+        for (const Process& p : job->processes()) ev.push_back({p.ticks, p.seq, processEvent(p)});
+        for (const Exit& e : job->exits()) ev.push_back({e.ticks, e.seq, exitEvent(e)});
     }
     if (boxes)
-        for (const Box& b : boxes->all()) ev.push_back({b.shownT, b.seq, boxEvent(b)});
+        for (const Box& b : boxes->all()) ev.push_back({b.shownT * 10000, b.seq, boxEvent(b)});
     std::stable_sort(ev.begin(), ev.end(),
-                     [](const Event& a, const Event& b) { return a.t != b.t ? a.t < b.t : a.seq < b.seq; });
+                     [](const Event& a, const Event& b) { return a.ticks != b.ticks ? a.ticks < b.ticks : a.seq < b.seq; });
     return ev;
 }
 
