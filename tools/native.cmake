@@ -23,6 +23,8 @@ add_test(NAME icon.format COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check-icon.p
 # The manifest the Windows build put into the programs, as each Windows reads it.
 add_test(NAME image.manifest COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/image/manifest_test.py
   ${VARNO_WINDOWS_BIN}/../program.manifest)
+# The link's last step moving the headers and the sections (tools/pe.py).
+add_test(NAME image.pe COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/image/pe_test.py ${CMAKE_SOURCE_DIR}/tools)
 add_test(NAME image.stamp COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/image/stamp_test.py ${CMAKE_SOURCE_DIR}
   ${CMAKE_SOURCE_DIR}/out/setup.exe "${VARNO_WINDOWS_BIN}/${VARNO_LAUNCHER_NAME}.exe"
   "${VARNO_WINDOWS_BIN}/${VARNO_UNINSTALLER_NAME}.exe")

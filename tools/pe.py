@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The last step of each program's link, and the image check of its resources.
 
-    pe.py finish EXE MANIFEST STAMP   point the resource directory at the tree, write the time stamp
+    pe.py finish EXE MANIFEST STAMP   drop the DOS message program, point the resource directory
+                                      at the tree, write the time stamp
     pe.py check EXE MANIFEST          the one resource is MANIFEST; no section holds it writable or executable
 
 The linker names the resource directory after a section of its own, .rsrc,
@@ -9,6 +10,14 @@ which would cost the image a section header and up to 511 bytes of padding.
 The programs instead carry their resource tree (shared/manifest.S.in) among
 their constants, and finish points the directory at it. STAMP is a file
 holding the seconds since 1970 to write as the image's time stamp.
+
+GNU ld always writes a 64-byte DOS program after the DOS header, which puts
+the PE headers at 0x80: with four section headers they then take a second
+512-byte step of the file. Windows reads nothing of the DOS part but "MZ" and
+the offset of the PE headers at 0x3C, and no 64-bit Windows runs DOS
+programs, so finish moves the PE headers up to 0x40 and, when the headers
+then fit a step less, every section's bytes up by that step. What DOS would
+run is five bytes in the DOS header's reserved words that end the program.
 """
 
 import struct
@@ -16,6 +25,13 @@ import sys
 
 RESOURCE = 2            # indexes of the data directories
 SECURITY = 4
+DEBUG = 6
+DOS_HEADER = 0x40       # the PE headers right after it
+# The DOS header of the finished image: one 512-byte page holding the 64-byte
+# header itself as the program (no paragraphs of header apart), 256 bytes of
+# stack past it, and at 0x28 (reserved words) mov ax,4C01h; int 21h: exit 1.
+DOS_PROGRAM_AT = 0x28
+DOS_PROGRAM = bytes.fromhex("b8014ccd21")
 RT_MANIFEST = 24
 TREE = 0x58             # the tree before the manifest text: three levels and the data entry
 WRITE, EXECUTE = 0x80000000, 0x20000000
@@ -36,6 +52,8 @@ class Image:
         if struct.unpack_from("<H", data, opt)[0] != 0x20B:
             raise ValueError("not a 64-bit image")
         self.checksum_at = opt + 64
+        self.opt = opt
+        self.headers_end = opt + opt_size + 40 * count
         self.dirs_at = opt + 112
         self.sections = []
         for i in range(count):
@@ -106,9 +124,53 @@ def checksum(data, at):
     return (total & 0xFFFF) + (total >> 16) + len(data)
 
 
+def dos_header(data):
+    """data's DOS header, its PE offset DOS_HEADER, as a DOS program that ends at once."""
+    header = bytearray(data[:DOS_HEADER])
+    # e_cblp, e_cp, e_crlc, e_cparhdr, e_minalloc, e_maxalloc, e_ss, e_sp, e_csum, e_ip, e_cs
+    struct.pack_into("<11H", header, 2, DOS_HEADER, 1, 0, 0, 0x10, 0xFFFF, 0, DOS_HEADER + 0x100, 0,
+                     DOS_PROGRAM_AT, 0)
+    header[DOS_PROGRAM_AT:DOS_PROGRAM_AT + len(DOS_PROGRAM)] = DOS_PROGRAM
+    struct.pack_into("<I", header, 0x3C, DOS_HEADER)
+    return header
+
+
+def compact(data):
+    """data with its PE headers at DOS_HEADER and its sections moved up by
+    the file-alignment steps that this frees; data itself when it is so."""
+    image = Image(data)
+    if image.pe == DOS_HEADER:
+        return data
+    if image.pe < DOS_HEADER:
+        raise ValueError("the PE headers overlap the DOS header")
+    (symbols,) = struct.unpack_from("<I", data, image.pe + 12)
+    if symbols or image.directory(SECURITY)[0] or image.directory(DEBUG)[0]:
+        raise ValueError("the image holds file offsets other than its sections'")
+    file_align, = struct.unpack_from("<I", data, image.opt + 36)
+    old_end, = struct.unpack_from("<I", data, image.opt + 60)
+    length = image.headers_end - image.pe
+    new_end = -(-(DOS_HEADER + length) // file_align) * file_align
+    if any(data[image.headers_end:old_end]):
+        raise ValueError("the headers' padding is not empty")
+    if any(raw and raw < old_end for _, _, _, raw, _, _ in image.sections):
+        raise ValueError("a section starts among the headers")
+    headers = dos_header(data) + data[image.pe:image.headers_end]
+    out = headers + bytes(new_end - len(headers)) + data[old_end:]
+    shift = old_end - new_end
+    moved = Image(out)
+    struct.pack_into("<I", out, moved.opt + 60, new_end)
+    first = moved.headers_end - 40 * len(image.sections)
+    for i in range(len(image.sections)):
+        raw_at = first + 40 * i + 20
+        raw, = struct.unpack_from("<I", out, raw_at)
+        if raw:
+            struct.pack_into("<I", out, raw_at, raw - shift)
+    return out
+
+
 def finish(exe, manifest, stamp):
     with open(exe, "rb") as f:
-        data = bytearray(f.read())
+        data = compact(bytearray(f.read()))
     image = Image(data)
     # The setup carries the other two images, each with a copy of the
     # manifest and of the tree; only the image's own tree leads to its text.
