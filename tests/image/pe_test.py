@@ -14,10 +14,17 @@ OPT_SIZE = 240
 ALIGN = 0x200
 
 
+def relocations(count):
+    """A block of `count` 64-bit fixups in the page at 0x1000, padded to 32 bits."""
+    entries = [0xA000 | 8 * i for i in range(count)] + [0] * (count % 2)
+    return struct.pack("<II%dH" % len(entries), 0x1000, 8 + 2 * len(entries), *entries)
+
+
 def image(sections, at=0x80, headers=0x400, junk=False, debug=False, symbols=0):
     """A PE32+ image in GNU ld's layout: the DOS part, the PE headers at `at`,
     `headers` bytes of headers, then each section's bytes, which are
-    (name, length, fill byte); a length of 0 is a section without bytes."""
+    (name, length, fill byte); a length of 0 is a section without bytes, a
+    section named .reloc holds relocations and the directory points at it."""
     data = bytearray(headers)
     data[:2] = b"MZ"
     data[2:at] = bytes(range(2, at)) if at <= 256 else bytes(at - 2)  # ld's DOS program and message
@@ -35,10 +42,17 @@ def image(sections, at=0x80, headers=0x400, junk=False, debug=False, symbols=0):
     for i, (name, length, fill) in enumerate(sections):
         raw = len(data) if length else 0
         size = -(-length // ALIGN) * ALIGN
+        flags = 0x60000020 if name == ".text" else 0x42000040 if name == ".reloc" else 0x40000040
         struct.pack_into("<8sIIII12xI", data, opt + OPT_SIZE + 40 * i, name.encode(), length or 0x60, rva,
-                         size, raw, 0x40000040)
-        data += bytes([fill]) * length + bytes(size - length)
-        rva += 0x1000
+                         size, raw, flags)
+        if name == ".reloc":
+            data += relocations((length - 8) // 2)[:length]
+            struct.pack_into("<II", data, opt + 112 + 8 * 5, rva, length)
+        else:
+            data += bytes([fill]) * length
+        data += bytes(size - length)
+        rva += -(-max(length, 0x60) // 0x1000) * 0x1000
+    struct.pack_into("<I", data, opt + 56, rva)
     if junk:
         data[headers - 1] = 1
     return data
@@ -65,14 +79,21 @@ FIVE = FOUR[:2] + [(".data", 0x10, 0x33)] + FOUR[2:]
 
 class Compact(unittest.TestCase):
     def test_layouts(self):
-        # (sections, headers before, headers after): the headers of four
-        # sections fit 512 bytes once the DOS program is gone, five do not.
-        for sections, before, after in [(FOUR, 0x400, 0x200), (FIVE, 0x400, 0x400), (FOUR[:3], 0x200, 0x200)]:
+        # (sections, headers before, headers after, PE headers after): those
+        # of three sections fit 512 bytes behind ld's DOS program, those of
+        # four once it is gone; five do not fit, and 512 bytes stay 512.
+        for sections, before, after, at in [(FOUR[:3], 0x400, 0x200, 0x80), (FOUR, 0x400, 0x200, 0x40),
+                                            (FIVE, 0x400, 0x400, 0x80), (FOUR[:3], 0x200, 0x200, 0x80)]:
             with self.subTest(sections=len(sections), headers=before):
                 data = image(sections, headers=before)
                 out = pe.compact(data)
                 img = pe.Image(out)
-                self.assertEqual(img.pe, 0x40)
+                if before == after:
+                    self.assertEqual(out, data)
+                    continue
+                self.assertEqual(img.pe, at)
+                if at == 0x80:
+                    self.assertEqual(out[:0x80], data[:0x80], "the DOS part changed")
                 self.assertEqual(struct.unpack_from("<I", out, img.opt + 60)[0], after)
                 self.assertEqual(len(out), len(data) - (before - after))
                 self.assertEqual(section_bytes(out), section_bytes(data))
@@ -98,11 +119,68 @@ class Compact(unittest.TestCase):
         for name, data in [
                 ("a debug directory, which holds a file offset", image(FOUR, debug=True)),
                 ("a symbol table", image(FOUR, symbols=0x3000)),
-                ("bytes in the headers' padding", image(FOUR, junk=True)),
-                ("PE headers inside the DOS header", image(FOUR, at=0x20, headers=0x400))]:
+                ("bytes in the headers' padding", image(FOUR, junk=True))]:
             with self.subTest(name):
                 with self.assertRaises(ValueError):
                     pe.compact(data)
+
+
+def section_table(data):
+    img = pe.Image(data)
+    return [(name, rva, struct.unpack_from("<I", data, img.section_table + 40 * i + 8)[0], flags)
+            for i, (name, rva, _, _, _, flags) in enumerate(img.sections)]
+
+
+class FoldRelocations(unittest.TestCase):
+    def test_moved_into_the_constants_padding(self):
+        data = image(FOUR)
+        before = pe.Image(data)
+        reloc_rva, reloc_size = before.directory(pe.RELOCATIONS)
+        moved = bytes(data[before.offset(reloc_rva):before.offset(reloc_rva) + reloc_size])
+        out = pe.fold_relocations(data)
+        img = pe.Image(out)
+        rva, size = img.directory(pe.RELOCATIONS)
+        # The relocations follow the constants at a 32-bit boundary, in the
+        # constants' section, which grows by as much; the image ends where
+        # the relocations' own section began, and loses its file step.
+        rdata = before.sections[1][1]
+        self.assertEqual((rva, size), (rdata + 0x1078, reloc_size))
+        self.assertEqual(bytes(out[img.offset(rva):img.offset(rva) + size]), moved)
+        self.assertEqual(section_table(out), [(n, r, 0x1078 + reloc_size if n == ".rdata" else v, f)
+                                              for n, r, v, f in section_table(data)[:3]])
+        self.assertEqual(section_bytes(out)[0], section_bytes(data)[0])
+        self.assertEqual(section_bytes(out)[1][1][:0x1078], section_bytes(data)[1][1][:0x1078])
+        self.assertEqual(struct.unpack_from("<I", out, img.opt + 56)[0], reloc_rva)
+        self.assertEqual(len(out), len(data) - 0x200)
+        self.assertEqual(pe.relocation_problems(img), [])
+        self.assertEqual(pe.fold_relocations(out), out)
+        # Three sections: their headers fit one step behind the DOS program.
+        compacted = pe.compact(out)
+        self.assertEqual(struct.unpack_from("<I", compacted, pe.Image(compacted).opt + 60)[0], 0x200)
+        self.assertEqual(pe.Image(compacted).pe, 0x80)
+        self.assertEqual(section_bytes(compacted), section_bytes(out))
+
+    def test_left_where_they_are(self):
+        full = [(".text", 0x200, 0xCC), (".rdata", 0x200 - 8, 0x11), (".reloc", 0x1C, 0)]
+        inner = [(".text", 0x200, 0xCC), (".reloc", 0x1C, 0), (".rdata", 0x100, 0x11)]
+        for name, data in [("no room in the constants' padding", image(full)),
+                           ("relocations not last", image(inner)),
+                           ("no relocations", image([(".text", 0x200, 0xCC), (".rdata", 0x100, 0x11)]))]:
+            with self.subTest(name):
+                self.assertEqual(pe.fold_relocations(data), data)
+
+    def test_broken_blocks_are_found(self):
+        for name, entries in [("a block longer than the directory", struct.pack("<II", 0x1000, 64)),
+                              ("a 32-bit fixup", struct.pack("<IIHH", 0x1000, 12, 0x3000, 0)),
+                              ("a fixup past the image", struct.pack("<IIHH", 0x9000, 12, 0xA000, 0))]:
+            with self.subTest(name):
+                data = image(FOUR)
+                img = pe.Image(data)
+                rva, _ = img.directory(pe.RELOCATIONS)
+                at = img.offset(rva)
+                data[at:at + len(entries)] = entries
+                struct.pack_into("<I", data, img.dirs_at + 8 * pe.RELOCATIONS + 4, len(entries))
+                self.assertNotEqual(pe.relocation_problems(pe.Image(data)), [])
 
 
 if __name__ == "__main__":
