@@ -14,5 +14,5 @@ install_missing() {
 BUILD_PACKAGES=(cmake ninja-build python3 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # A signed build (./build.sh --sign) needs osslsigncode; the tests also make a throwaway certificate.
 SIGN_PACKAGES=(osslsigncode)
-TEST_PACKAGES=(g++ libgtest-dev python3 wine wine64 xvfb xauth clang libclang-rt-14-dev clang-tidy cppcheck
+TEST_PACKAGES=(g++ libgtest-dev python3 wine wine64 xvfb xauth clang lld-14 libclang-rt-14-dev clang-tidy cppcheck
   "${SIGN_PACKAGES[@]}" openssl)

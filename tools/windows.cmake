@@ -84,7 +84,13 @@ function(varno_program target)
     VERBATIM)
 endfunction()
 
+# The budgets are the figures of this build with GCC; the clang preset
+# builds and checks the images without them.
+option(VARNO_CHECK_BUDGETS "Hold the images to tools/budgets.json" ON)
 function(varno_budget target name budget)
+  if(NOT VARNO_CHECK_BUDGETS)
+    return()
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_SOURCE_DIR}/tools/check-budget.sh ${name} ${budget} ${ARGN}
     VERBATIM)
@@ -138,7 +144,8 @@ if(VARNO_SIGN_PKCS12)
     VERBATIM)
   add_custom_target(signed_setup ALL DEPENDS ${VARNO_SIGNED_SETUP})
 else()
-  set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/out)
+  set(VARNO_SETUP_DIR ${CMAKE_SOURCE_DIR}/out CACHE PATH "Where the unsigned setup.exe goes")
+  set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARNO_SETUP_DIR})
 endif()
 
 include(${CMAKE_SOURCE_DIR}/tests/tools.cmake)
