@@ -1,7 +1,10 @@
 #include "chrome.h"
 
+#include "env.h"
 #include "lowercase.h"
 #include "path.h"
+#include "search.h"
+#include "status.h"
 
 namespace {
 
@@ -16,19 +19,19 @@ bool holds(const Vec<Str>& set, const Sv& key) {
 
 }  // namespace
 
-Vec<Str> chromeCandidates(const SearchSys& sys) {
+Vec<Str> chromeCandidates() {
     Vec<Str> out;
     for (const Sv& var : chromeBases) {
-        Str base = sys.env(var);
+        Str base = envGet(var);
         if (!base.empty()) out.push(pathJoin({base, "Google", "Chrome", "Application", "chrome.exe"}));
     }
     Str found;
-    if (!findProgram(sys, "chrome.exe", &found)) out.push(static_cast<Str&&>(found));
+    if (!findProgram("chrome.exe", &found)) out.push(static_cast<Str&&>(found));
     return out;
 }
 
-Str findChrome(const SearchSys& sys) {
-    Vec<Str> candidates = chromeCandidates(sys);
+Str findChrome() {
+    Vec<Str> candidates = chromeCandidates();
     // Paths on Windows compare without regard to case: test each place once.
     Vec<Str> seen;
     for (Str& c : candidates) {
@@ -36,7 +39,7 @@ Str findChrome(const SearchSys& sys) {
         if (holds(seen, key)) continue;
         seen.push(static_cast<Str&&>(key));
         bool folder = false;
-        if (sys.status(c, &folder) || folder) continue;
+        if (fileStatus(c, &folder) || folder) continue;
         return static_cast<Str&&>(c);
     }
     return Str();

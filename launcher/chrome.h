@@ -1,6 +1,5 @@
 // Where Chrome is looked for: the usual install folders, then the program search.
 #pragma once
-#include "search.h"
 #include "str.h"
 #include "vec.h"
 
@@ -8,9 +7,9 @@
 // <LOCALAPPDATA> (non-empty values only) joined with
 // Google\Chrome\Application\chrome.exe, then the result of the program search
 // for chrome.exe when it succeeds.
-Vec<Str> chromeCandidates(const SearchSys& sys);
+Vec<Str> chromeCandidates();
 
 // The first candidate that exists and is no folder, exactly as listed; the
 // empty text when there is none. A candidate equal to an earlier one but for
 // letter case is skipped without being tested.
-Str findChrome(const SearchSys& sys);
+Str findChrome();

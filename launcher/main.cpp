@@ -2,12 +2,12 @@
 // window with a Chrome profile of the product's own, then ends.
 #include "box.h"
 #include "chrome.h"
+#include "env.h"
 #include "error.h"
+#include "folders.h"
 #include "path.h"
-#include "platform.h"
 #include "process.h"
 #include "product.h"
-#include "search.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr Sv appArgument = "--app=" PANEL_URL;
 
 constexpr Sv chromeMissing =
     "O Google Chrome não foi encontrado neste computador.\n\n"
-    "Instale o Google Chrome e abra novamente o Varno Tavik Varere.";
+    "Instale o Google Chrome e abra novamente o " PRODUCT_DISPLAY_NAME ".";
 constexpr Sv chromeFailed = "Não foi possível abrir o Google Chrome.\n\n";
 
 // The profile folder as a full path: Chrome runs in its own folder, so a
@@ -26,7 +26,7 @@ Str chromeProfile() { return absolutePath(profileDir(envGet("LOCALAPPDATA"))); }
 }  // namespace
 
 int main() {
-    Str chrome = findChrome(systemSearch());
+    Str chrome = findChrome();
     if (chrome.empty()) {
         showBox(chromeMissing, styleWarning);
         return 0;

@@ -1,9 +1,10 @@
 // The setup: puts the product into the user's programs folder, tells the
 // user the outcome and starts the installed launcher.
 #include "box.h"
+#include "env.h"
 #include "error.h"
+#include "folders.h"
 #include "payload.h"
-#include "platform.h"
 #include "process.h"
 #include "product.h"
 #include "registration.h"

@@ -1,7 +1,7 @@
 #include "payload.h"
 
-#include "platform.h"
 #include "store.h"
+#include "write.h"
 
 // Placed in the image by the build, with the lengths it measured.
 extern "C" const unsigned char payloadLauncher[], payloadIcon[], payloadUninstaller[];
@@ -10,7 +10,6 @@ extern "C" const size_t payloadLauncherSize, payloadIconSize, payloadUninstaller
 namespace {
 
 const Embedded store[] = {
-    {"payload/", nullptr, nullptr},
     {carriedLauncher, payloadLauncher, &payloadLauncherSize},
     {carriedIcon, payloadIcon, &payloadIconSize},
     {carriedUninstaller, payloadUninstaller, &payloadUninstallerSize},

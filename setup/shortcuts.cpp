@@ -1,11 +1,12 @@
 #include "shortcuts.h"
 
 #include "box.h"
-#include "platform.h"
+#include "env.h"
+#include "folders.h"
+#include "powershell.h"
 #include "process.h"
 #include "product.h"
 #include "scripts.h"
-#include "text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 struct Embedded {
     Sv name;
-    const unsigned char* data = nullptr;  // null for a folder entry
+    const unsigned char* data = nullptr;
     const size_t* size = nullptr;         // where the build recorded the file's length
 };
 
@@ -17,6 +17,6 @@ struct Bytes {
     size_t size = 0;
 };
 
-// The whole file `name` of the table. Fails with "open" and the name when
-// there is no such file (folder entries are not files).
+// The whole file `name` of the table. Fails with "open", the name and
+// errorFileNotFound when there is no such file.
 Error readEmbedded(const Embedded* table, size_t count, const Sv& name, Bytes* out);

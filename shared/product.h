@@ -4,7 +4,8 @@
 #pragma once
 #include "str.h"
 
-// The display name as a literal, for texts that are built around it.
+// The display name as a literal, for texts that are built around it; the
+// build reads this line to describe the signatures.
 #define PRODUCT_DISPLAY_NAME "Varno Tavik Varere"
 
 constexpr Sv productDisplayName = PRODUCT_DISPLAY_NAME;

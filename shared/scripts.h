@@ -1,6 +1,7 @@
 // The two PowerShell scripts the programs generate. Each "%s" is filled with
 // the psEsc form of a value, between the single quotes the script puts there.
 #pragma once
+#include "powershell.h"
 #include "product.h"
 #include "str.h"
 
@@ -11,15 +12,12 @@ constexpr Sv shortcutScript =
     "$ws=New-Object -ComObject WScript.Shell; $s=$ws.CreateShortcut('%s'); $s.TargetPath='%s'; "
     "$s.WorkingDirectory='%s'; $s.IconLocation='%s,0'; $s.Description='" PRODUCT_DISPLAY_NAME "'; $s.Save()";
 
-// Whether a literal holds a character PowerShell takes for a single quote
-// (U+0027, U+2018..U+201B), which a text put into a script as it stands must not.
+// Whether a literal holds a character PowerShell takes for a single quote,
+// which a text put into a script as it stands must not.
 template <size_t N>
 constexpr bool holdsPsQuote(const char (&s)[N]) {
-    for (size_t i = 0; i + 1 < N; i++) {
-        if (s[i] == '\'') return true;
-        unsigned char third = i + 3 < N ? static_cast<unsigned char>(s[i + 2]) : 0;
-        if (s[i] == '\xE2' && s[i + 1] == '\x80' && third >= 0x98 && third <= 0x9B) return true;
-    }
+    for (size_t i = 0; i + 1 < N; i++)
+        if (psQuoteAt(s, N - 1, i)) return true;
     return false;
 }
 static_assert(!holdsPsQuote(PRODUCT_DISPLAY_NAME), "the shortcut script takes the display name as it stands");

@@ -5,12 +5,12 @@ add_executable(describe WIN32 tests/describe/describe.cpp)
 target_link_libraries(describe PRIVATE varno_shared)
 # What the other tools share (tests/common): JSON and whole-file output, and
 # command lines quoted by the product's own rules, whose portable pieces are
-# built here once more on the C runtime. Quoted includes only: shared/ holds
+# built here once more on the C runtime. Quoted includes only: base/ holds
 # names such as process.h that the C runtime's headers use too.
-add_library(test_common STATIC shared/str.cpp shared/utf.cpp shared/cmdline.cpp
+add_library(test_common STATIC base/str.cpp base/utf.cpp base/cmdline.cpp base/handle_win.cpp
   tests/common/commandline.cpp tests/common/crt_memory.cpp)
 target_compile_options(test_common PUBLIC -O2 -municode -Wall -Wextra -Werror
-  "SHELL:-iquote ${CMAKE_SOURCE_DIR}/shared" "SHELL:-iquote ${CMAKE_SOURCE_DIR}/tests/common")
+  "SHELL:-iquote ${CMAKE_SOURCE_DIR}/base" "SHELL:-iquote ${CMAKE_SOURCE_DIR}/tests/common")
 target_link_options(test_common PUBLIC -municode -static)
 function(varno_test_tool target)
   add_executable(${target} ${ARGN})

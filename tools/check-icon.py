@@ -2,13 +2,17 @@
 """Validate the product icon: ICO type 1, seven 32-bit RGBA PNG images.
 
 Usage: check-icon.py ICO   (exit 0 if valid, else prints the faults, exit 1)
+       check-icon.py --sizes (prints the image sizes, for tools/make-icon.sh)
 """
+import json
+import os
 import struct
 import sys
 import zlib
 
 SIZES = [16, 24, 32, 48, 64, 128, 256]
-MAX_BYTES = 24576
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "budgets.json")) as f:
+    MAX_BYTES = json.load(f)["icon"]
 PNG_SIG = b"\x89PNG\r\n\x1a\n"
 
 
@@ -107,6 +111,9 @@ def check(data):
 
 
 def main(argv):
+    if argv[1:] == ["--sizes"]:
+        print("\n".join(str(s) for s in SIZES))
+        return 0
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 1

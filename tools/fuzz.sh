@@ -25,7 +25,7 @@ src="$root/tests/fuzz/$target.cpp"
 
 CXX="${FUZZ_CXX:-clang++}"
 FLAGS=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=all -Wall -Wextra -I"$root/shared" -I"$root/tests/fuzz")
+       -fno-sanitize-recover=all -Wall -Wextra -I"$root/base" -I"$root/shared" -I"$root/tests/fuzz")
 
 # Each target builds in its own folder, so that parallel CTest runs never share
 # objects; the lock covers two runs of the same target.
@@ -34,19 +34,19 @@ mkdir -p "$out"
 exec 9>"$out/lock"
 flock 9
 
-# Portable sources: shared/*.cpp without the _win suffix, and the malloc-backed
+# Portable sources: base/*.cpp and shared/*.cpp without the _win suffix, and the malloc-backed
 # memory and platform of the unit tests. They go into an archive so that the target pulls
 # in only the objects it uses.
 portable=()
-for f in "$root"/shared/*.cpp; do
+for f in "$root"/base/*.cpp "$root"/shared/*.cpp; do
   case "$f" in *_win.cpp) ;; *) portable+=("$f") ;; esac
 done
 portable+=("$root/tests/unit/native_platform.cpp" "$root/tests/unit/split.cpp")
 
 # Rebuilt only when a source, a header, the flags or the compiler changed.
 key="$( { "$CXX" --version; echo "${FLAGS[*]}"
-          find "$root/shared" -maxdepth 1 -type f ! -name '*_win.cpp' -print0 | sort -z | xargs -0 cat
-          cat "$src" "$root"/tests/fuzz/*.h "$root"/tests/unit/{native_platform.cpp,native_memory.h,split.cpp,split.h}; } |
+          find "$root/base" "$root/shared" -maxdepth 1 -type f ! -name '*_win.cpp' -print0 | sort -z | xargs -0 cat
+          cat "$src" "$root"/tests/fuzz/*.h "$root"/tests/unit/{native_platform.cpp,fake_system.h,native_memory.h,split.cpp,split.h}; } |
         sha256sum | cut -d' ' -f1)"
 bin="$out/$target"
 if [ ! -x "$bin" ] || [ "$(cat "$out/key" 2>/dev/null)" != "$key" ]; then

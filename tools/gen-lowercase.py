@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes shared/lowercase_table.inc: the simple lower-case mapping (field 13
+"""Writes base/lowercase_table.inc: the simple lower-case mapping (field 13
 of UnicodeData.txt) as ranges, packed into 48 bits each.
 
 Usage: python3 tools/gen-lowercase.py [UnicodeData.txt] [output]
 Defaults: /usr/share/unicode/UnicodeData.txt (Debian package unicode-data)
-and shared/lowercase_table.inc beside this script. The output depends on the
+and base/lowercase_table.inc beside this script. The output depends on the
 input alone, so running it twice on the same data gives the same bytes.
 
 A range is (first, count, stride, delta): the code points first,
@@ -68,7 +68,7 @@ def rows(values, fmt, per_line):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     src = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode/UnicodeData.txt"
-    dst = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "shared", "lowercase_table.inc")
+    dst = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "base", "lowercase_table.inc")
     rs = ranges(mappings(src))
     packed = [pack(r) for r in rs]
     text = (

@@ -70,7 +70,7 @@ native_files = {os.path.realpath(e["file"]) for e in native}
 fuzz = sorted(glob.glob(os.path.join(root, "tests/fuzz/*.cpp")))
 for src in fuzz:
     native.append({"directory": root, "file": src, "command": shlex.join(
-        ["clang++", "-std=c++17", "-I" + root + "/shared", "-I" + root + "/tests/fuzz", "-c", src])})
+        ["clang++", "-std=c++17", "-I" + root + "/base", "-I" + root + "/shared", "-I" + root + "/tests/fuzz", "-c", src])})
 
 gcc_only = {"-fno-tree-loop-distribute-patterns", "-fno-early-inlining", "-mincoming-stack-boundary=4",
             "-malign-data=abi"}
@@ -127,7 +127,7 @@ tidy() {
 
 cppcheck_run() {
   local common=(--enable=warning,performance,portability --std=c++17 --inline-suppr --error-exitcode=1
-                --quiet -j "$jobs" -I "$root/shared" -I "$root/setup" -I "$root/launcher")
+                --quiet -j "$jobs" -I "$root/base" -I "$root/shared" -I "$root/setup" -I "$root/launcher")
   local status=0
   cppcheck "${common[@]}" --platform=win64 --library=windows --file-list="$out/cppcheck-win64" || status=1
   cppcheck "${common[@]}" --platform=unix64 --library=googletest -I "$root/tests/fuzz" \

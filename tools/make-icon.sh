@@ -7,7 +7,6 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 src_big="$root/tools/icon/varno-tavik.svg"
 src_small="$root/tools/icon/varno-tavik-small.svg"
 out="$root/setup/payload/varno-tavik.ico"
-sizes=(16 24 32 48 64 128 256)
 
 need=()
 command -v rsvg-convert >/dev/null || need+=(librsvg2-bin)
@@ -19,6 +18,8 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get install -y --no-install-recommends "${need[@]}"
 fi
 
+# The sizes the icon check holds it to.
+mapfile -t sizes < <(python3 "$root/tools/check-icon.py" --sizes)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

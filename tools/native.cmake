@@ -9,7 +9,7 @@ set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fr
 # The unit tests also reach the pieces of one program alone.
 add_library(varno_portable STATIC ${VARNO_PORTABLE} ${VARNO_LAUNCHER_PORTABLE} ${VARNO_SETUP_PORTABLE}
   tests/unit/native_platform.cpp)
-target_include_directories(varno_portable PUBLIC shared setup launcher)
+target_include_directories(varno_portable PUBLIC base shared setup launcher)
 target_compile_options(varno_portable PUBLIC ${SANITIZE} -Wall -Wextra -Werror)
 target_link_options(varno_portable PUBLIC ${SANITIZE})
 
@@ -33,6 +33,11 @@ set_tests_properties(build.clang PROPERTIES TIMEOUT 600)
 add_test(NAME image.stamp COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/image/stamp_test.py ${CMAKE_SOURCE_DIR}
   ${CMAKE_SOURCE_DIR}/out/setup.exe "${VARNO_WINDOWS_BIN}/${VARNO_LAUNCHER_NAME}.exe"
   "${VARNO_WINDOWS_BIN}/${VARNO_UNINSTALLER_NAME}.exe")
+# The base apart from the product, and windows.h for *_win.cpp files alone;
+# the second proves the check catches each kind of bad include.
+add_test(NAME layout.includes COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layout/check_includes.py ${CMAKE_SOURCE_DIR})
+add_test(NAME layout.includes.planted
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layout/check_includes.py --planted ${CMAKE_SOURCE_DIR})
 
 add_subdirectory(tests/e2e)
 add_subdirectory(tests/sign)

@@ -26,7 +26,7 @@ if(VARNO_SIGN_PKCS12)
   find_program(VARNO_OSSLSIGNCODE osslsigncode REQUIRED)
   set(VARNO_SIGNED_SETUP ${CMAKE_SOURCE_DIR}/out/signed/setup.exe)
   set(sign_command ${CMAKE_SOURCE_DIR}/tools/sign.sh --tool ${VARNO_OSSLSIGNCODE}
-    --pkcs12 ${VARNO_SIGN_PKCS12} ${sign_password} --description "Varno Tavik Varere")
+    --pkcs12 ${VARNO_SIGN_PKCS12} ${sign_password} --description "${VARNO_DISPLAY_NAME}")
   if(VARNO_SIGN_TIMESTAMP_URL)
     list(APPEND sign_command --timestamp ${VARNO_SIGN_TIMESTAMP_URL})
   endif()

@@ -35,9 +35,10 @@ target_link_options(nocrt INTERFACE
 target_link_libraries(nocrt INTERFACE kernel32)
 
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
-  shared/runtime_win.cpp shared/platform_win.cpp shared/box_win.cpp shared/process_win.cpp
-  shared/search_win.cpp shared/write_win.cpp shared/remove_win.cpp)
-target_include_directories(varno_shared PUBLIC shared)
+  base/runtime_win.cpp base/path_win.cpp base/env_win.cpp base/status_win.cpp base/folders_win.cpp
+  base/describe_win.cpp base/handle_win.cpp base/messagebox_win.cpp base/process_win.cpp
+  base/write_win.cpp base/remove_win.cpp)
+target_include_directories(varno_shared PUBLIC base shared)
 target_link_libraries(varno_shared PUBLIC nocrt)
 
 include(${CMAKE_CURRENT_LIST_DIR}/budgets.cmake)

@@ -1,17 +1,18 @@
 // The uninstaller: after one question removes the shortcuts, the uninstall
 // entry, the installed folder and the launcher's data folder.
 #include "box.h"
+#include "env.h"
 #include "path.h"
-#include "platform.h"
+#include "powershell.h"
 #include "process.h"
 #include "product.h"
+#include "remove.h"
 #include "scripts.h"
-#include "text.h"
 #include "utf.h"
 
 namespace {
 
-constexpr Sv confirm = "Deseja remover o Varno Tavik Varere deste computador?";
+constexpr Sv confirm = "Deseja remover o " PRODUCT_DISPLAY_NAME " deste computador?";
 constexpr Sv farewell = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
 constexpr Sv regDelete[] = {"delete", uninstallKey, "/f"};
 

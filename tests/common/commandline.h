@@ -1,5 +1,5 @@
 // Command lines the test tools start programs with, quoted by the product's
-// own rules (shared/cmdline.h), so that CommandLineToArgvW gives back exactly
+// own rules (base/cmdline.h), so that CommandLineToArgvW gives back exactly
 // these arguments.
 #pragma once
 #include <string>

@@ -2,7 +2,9 @@
 // against their oracle: built like the programs, on their run time, it writes
 // describeError of each code in VARNO_CODES (decimal, blank-separated) to the
 // file VARNO_OUT, one per line in UTF-8.
-#include "platform.h"
+#include "describe.h"
+#include "env.h"
+#include "write.h"
 
 int main() {
     Str codes = envGet("VARNO_CODES");

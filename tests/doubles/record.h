@@ -52,14 +52,21 @@ inline std::string console() {
            ", \"processes\": " + std::to_string(n) + "}";
 }
 
-// The record's common part: argv as CommandLineToArgvW gives it, the raw
-// command line, the current folder, the whole environment, the standard
-// handles and the console. `extra` is added as more JSON members.
+// The record's common part: the process id and creation time, argv as
+// CommandLineToArgvW gives it, the raw command line, the current folder, the
+// whole environment, the standard handles and the console. `extra` is added
+// as more JSON members.
 inline std::string common(const std::string& extra) {
     const wchar_t* raw = GetCommandLineW();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(raw, &argc);
-    std::string j = "{\"pid\": " + std::to_string(GetCurrentProcessId()) + ", \"argv\": [";
+    // When the process was created, in 100 ns steps: the order in which the
+    // doubles were started (process ids are not in order).
+    FILETIME created{}, unused{};
+    GetProcessTimes(GetCurrentProcess(), &created, &unused, &unused, &unused);
+    unsigned long long startedT = (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    std::string j = "{\"pid\": " + std::to_string(GetCurrentProcessId()) + ", \"startedT\": " + std::to_string(startedT) +
+                    ", \"argv\": [";
     for (int i = 0; i < argc; i++) j += (i ? ", " : "") + jsonText(argv[i], wcslen(argv[i]));
     j += "], \"commandLine\": " + jsonText(raw, wcslen(raw));
     wchar_t cwd[32768];

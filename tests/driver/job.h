@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "clock.h"
-#include "win.h"
+#include "handle.h"
 
 // The most physical memory process pid has held so far, in bytes; 0 when it
 // cannot be read (an ended process reads 0 under Wine).

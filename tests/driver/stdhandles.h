@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "clock.h"
-#include "win.h"
+#include "handle.h"
 
 class StdHandles {
 public:

@@ -131,7 +131,7 @@ def spawn(case, program, unix_env, env=None, timeout_ms=30000):
         return json.load(f)
 
 
-def started(r):
+def spawned_children(r):
     """The programs a spawned run started, by file name: all but the first,
     less Wine's own desktop process, which Wine may start for a program that
     uses user32 without finding the desktop up yet."""
@@ -183,7 +183,7 @@ def uninstall_entry(case):
 
 
 def drop_uninstall_entry():
-    reg(["delete", oracle.UNINSTALL_KEY, "/f"])
+    reg(oracle.REG_DELETE[1:])
 
 
 def resolve_command(case, cmdline):

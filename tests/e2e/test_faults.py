@@ -1,6 +1,6 @@
 """Faults of a real machine: a drive that fills up part way, a folder that
 cannot be written, children that hang for a while or fail. The setup tells
-what the Parts tell, runs no later stage after a told failure, waits for
+the failures its users must act on, runs no later stage after a told failure, waits for
 slow children and goes on past failed ones."""
 
 import ntpath
@@ -102,8 +102,8 @@ class FaultTest(WineTest):
         self.assertEqual([b["text"] for b in r.boxes], [oracle.COMPLETED])
         regs = case.records("slow")
         self.assertEqual(len(regs), 7, "every value still tried")
-        names = sorted(rec["argv"][4] for rec in regs)
-        self.assertEqual(names, sorted(oracle.uninstall_values(case.windows.install_dir)))
+        names = [rec["argv"][4] for rec in regs]
+        self.assertEqual(names, list(oracle.uninstall_values(case.windows.install_dir)), "in the oracle's order")
         # One child at a time: each started after the one before it had ended.
         children = [e for e in r.events if e["kind"] in ("process", "exit") and not e.get("main")]
         running = 0

@@ -43,7 +43,7 @@ class RegistrationTest(WineTest):
         self.assertEqual([b["text"] for b in r.boxes], [oracle.COMPLETED], r)
         want = [oracle.reg_add(name, kind, data) for name, (kind, data) in expected_values(case).items()]
         got = [rec["argv"] for rec in case.records("slow")]
-        self.assertEqual(sorted(got), sorted(want))
+        self.assertEqual(got, want, "one run per value, in the order the oracle gives")
         for rec in case.records("slow"):
             self.assertTrue(rec["commandLine"].startswith("reg.exe add "), rec["commandLine"])
             self.assertNullStdio(rec)

@@ -147,7 +147,7 @@ class SetupTest(WineTest):
         r = programs.spawn(case, programs.SETUP_EXE, {"WINEDLLOVERRIDES": "user32=d;mscoree,mshtml="})
         self.assertEqual(r["exitCode"], 2, r)
         self.assertFalse(r["timedOut"])
-        self.assertEqual(programs.started(r), [], "no launcher started: %r" % r)
+        self.assertEqual(programs.spawned_children(r), [], "no launcher started: %r" % r)
         self.assertInstalled(case)
 
     def test_no_display(self):
@@ -159,7 +159,7 @@ class SetupTest(WineTest):
         r = programs.spawn(case, programs.SETUP_EXE, {"DISPLAY": None})
         self.assertEqual(r["exitCode"], 0, r)
         self.assertFalse(r["timedOut"])
-        self.assertEqual(programs.started(r), [oracle.LAUNCHER, oracle.CHROME],
+        self.assertEqual(programs.spawned_children(r), [oracle.LAUNCHER, oracle.CHROME],
                          "the launcher the setup started, and Chrome: %r" % r)
         self.assertInstalled(case)
 

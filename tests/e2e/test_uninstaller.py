@@ -89,7 +89,8 @@ class UninstallerTest(WineTest):
         self.assertEqual([b["text"] for b in r.boxes], [CONFIRM, FAREWELL])
         regs = case.records("slow")
         self.assertEqual([x["argv"] for x in regs], [oracle.REG_DELETE])
-        self.assertEqual(regs[0]["commandLine"], "reg.exe delete %s /f" % oracle.UNINSTALL_KEY)
+        # No argument holds a blank or a quote: the command line is the vector joined by blanks.
+        self.assertEqual(regs[0]["commandLine"], " ".join(oracle.REG_DELETE))
         self.assertNullStdio(regs[0])
         self.assertRemovalRun(case, r)
 
@@ -106,7 +107,7 @@ class UninstallerTest(WineTest):
                 else:
                     r = programs.spawn(case, case.uninstaller, {"DISPLAY": None})
                     self.assertEqual(r["exitCode"], 0)
-                    self.assertEqual(programs.started(r), [], "nothing started: %r" % r)
+                    self.assertEqual(programs.spawned_children(r), [], "nothing started: %r" % r)
                 self.assertEqual(tree(case.root), before)
                 self.assertTrue(programs.uninstall_entry(case)["exists"])
 

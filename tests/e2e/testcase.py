@@ -87,7 +87,7 @@ class Case(oracle.Locations):
             if f.startswith(name + "-") and f.endswith(".json"):
                 with open(os.path.join(self.records_dir, f), encoding="utf-8") as fh:
                     out.append(json.load(fh))
-        return sorted(out, key=lambda r: r.get("startedT", r["pid"]))
+        return sorted(out, key=lambda r: r["startedT"])
 
     def run(self, program, **kw):
         """Runs program under the driver in this case's folders: programs.drive."""

@@ -5,7 +5,7 @@
 // into up to four values.
 #include "fuzz.h"
 #include "scripts.h"
-#include "text.h"
+#include "powershell.h"
 #include "utf.h"
 
 namespace {

@@ -8,9 +8,12 @@ import os
 import secrets
 import shutil
 import subprocess
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+import oracle  # noqa: E402
 WORK = os.environ.get("VARNO_SIGN_WORK", os.path.join(SOURCE, "build", "native", "sign"))
 # From PATH, as the build finds it.
 OSSLSIGNCODE = "osslsigncode"
@@ -20,8 +23,8 @@ CHECK_IMAGE = os.path.join(SOURCE, "tools", "check-image.sh")
 # The tree that the signed build test makes, and the e2e test installs from.
 SIGNED_TREE = os.path.join(WORK, "tree")
 CERTIFICATE = os.path.join(WORK, "certificate")
-LAUNCHER = "Varno Tavik Razazo.exe"
-UNINSTALLER = "Uninstall.exe"
+LAUNCHER = oracle.LAUNCHER
+UNINSTALLER = oracle.UNINSTALLER
 
 
 def signed_manifest(tree=SIGNED_TREE):

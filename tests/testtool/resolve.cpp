@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "file.h"
+#include "handle.h"
 #include "json.h"
 #include "tools.h"
-#include "win.h"
 
 int resolve(const wchar_t* outPath, const wchar_t* cmdline) {
     std::vector<wchar_t> line(cmdline, cmdline + wcslen(cmdline) + 1);

@@ -3,9 +3,9 @@
 
 #include "commandline.h"
 #include "file.h"
+#include "handle.h"
 #include "json.h"
 #include "tools.h"
-#include "win.h"
 
 namespace {
 

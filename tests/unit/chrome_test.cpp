@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "chrome.h"
-#include "fake_search.h"
+#include "fake_system.h"
 #include "testing.h"
 
 namespace {
@@ -16,14 +16,9 @@ std::vector<std::string> list(const Vec<Str>& v) {
     return out;
 }
 
-struct Var {
-    const char* name;
-    const char* value;
-};
-
 struct CandidateCase {
     const char* why;
-    std::vector<Var> env;
+    std::vector<FakeVar> env;
     std::vector<std::string> files;  // files that exist (each its own identity)
     std::vector<std::string> want;
 };
@@ -50,24 +45,21 @@ TEST(ChromeCandidates, Table) {
          {{"PATH", "C:\\Chrome"}}, {"chrome.exe", "C:\\Chrome\\chrome.exe"}, {}},
     };
     for (const CandidateCase& c : cases) {
-        fakeReset();
-        for (const Var& v : c.env) fakeSetEnv(v.name, v.value);
-        int id = 1;
-        for (const std::string& f : c.files) fakeAddFile(f, id++);
-        EXPECT_EQ(list(chromeCandidates(fakeSys)), c.want) << c.why;
+        fakeStart({c.env, {c.files.begin(), c.files.end()}, {}, {}});
+        EXPECT_EQ(list(chromeCandidates()), c.want) << c.why;
     }
-    fakeReset();
-    chromeCandidates(fakeSys);
-    EXPECT_TRUE(fake.statusCalls.empty()) << "no variables: no status call";
+    fakeStart();
+    chromeCandidates();
+    EXPECT_TRUE(fake.ownCalls.empty()) << "no variables: no status call";
 }
 
 struct FindCase {
     const char* why;
-    std::vector<Var> env;
+    std::vector<FakeVar> env;
     std::vector<std::string> files;
     std::vector<std::string> folders;
     std::string want;                   // empty: not found
-    std::vector<std::string> statuses;  // status calls findChrome makes (no PATH: the only ones)
+    std::vector<std::string> statuses;  // status reads, the program search's probes first
 };
 
 TEST(FindChrome, Table) {
@@ -97,26 +89,26 @@ TEST(FindChrome, Table) {
         {"the returned path keeps its case",
          {{"PROGRAMFILES", "C:\\PROGRAM Files"}},
          {under("C:\\PROGRAM Files")}, {}, under("C:\\PROGRAM Files"), {under("C:\\PROGRAM Files")}},
+        {"found through PATH alone: the program search's probe, then the candidate's status",
+         {{"PATH", "C:\\Chrome"}, {"NoDefaultCurrentDirectoryInExePath", ""}},
+         {"C:\\Chrome\\chrome.exe"}, {}, "C:\\Chrome\\chrome.exe",
+         {"C:\\Chrome\\chrome.exe", "C:\\Chrome\\chrome.exe"}},
+        {"the PATH result names the PROGRAMFILES candidate in other letters: skipped untested",
+         {{"PROGRAMFILES", "C:\\Program Files"}, {"PATH", "c:\\program files\\google\\chrome\\application"},
+          {"NoDefaultCurrentDirectoryInExePath", ""}},
+         {"c:\\program files\\google\\chrome\\application\\chrome.exe"}, {}, "",
+         {"c:\\program files\\google\\chrome\\application\\chrome.exe", under("C:\\Program Files")}},
     };
     for (const FindCase& c : cases) {
-        fakeReset();
-        for (const Var& v : c.env) fakeSetEnv(v.name, v.value);
-        int id = 1;
-        for (const std::string& f : c.files) fakeAddFile(f, id++);
-        for (const std::string& f : c.folders) fakeAddFolder(f);
-        EXPECT_EQ(s(findChrome(fakeSys)), c.want) << c.why;
-        EXPECT_EQ(fake.statusCalls, c.statuses) << c.why;
+        fakeStart({c.env, {c.files.begin(), c.files.end()}, c.folders, {}});
+        EXPECT_EQ(s(findChrome()), c.want) << c.why;
+        EXPECT_EQ(fake.ownCalls, c.statuses) << c.why;
     }
 }
 
-struct Link {
-    std::string path, target;
-    bool folderLink;
-};
-
 struct LinkCase {
     const char* why;
-    std::vector<Link> links;
+    std::vector<FakeLink> links;
     std::vector<std::string> files;
     std::vector<std::string> folders;
     std::string want;
@@ -124,7 +116,7 @@ struct LinkCase {
 
 // Candidates are read through links: only one that leads to a file is Chrome.
 TEST(FindChrome, ThroughLinks) {
-    const std::vector<Var> env = {{"PROGRAMFILES", "C:\\P"}, {"PROGRAMFILES(X86)", "C:\\X"}};
+    const std::vector<FakeVar> env = {{"PROGRAMFILES", "C:\\P"}, {"PROGRAMFILES(X86)", "C:\\X"}};
     const LinkCase cases[] = {
         {"a dangling chrome.exe link is passed over for the next candidate",
          {{under("C:\\P"), "C:\\Old\\chrome.exe", false}}, {under("C:\\X")}, {}, under("C:\\X")},
@@ -138,34 +130,9 @@ TEST(FindChrome, ThroughLinks) {
          {}, {}, ""},
     };
     for (const LinkCase& c : cases) {
-        fakeReset();
-        for (const Var& v : env) fakeSetEnv(v.name, v.value);
-        for (const Link& l : c.links) fakeAddLink(l.path, l.target, l.folderLink);
-        int id = 1;
-        for (const std::string& f : c.files) fakeAddFile(f, id++);
-        for (const std::string& f : c.folders) fakeAddFolder(f);
-        EXPECT_EQ(s(findChrome(fakeSys)), c.want) << c.why;
+        fakeStart({env, {c.files.begin(), c.files.end()}, c.folders, c.links});
+        EXPECT_EQ(s(findChrome()), c.want) << c.why;
     }
-}
-
-// The candidate from the program search takes part like the others.
-TEST(FindChrome, ProgramSearchCandidate) {
-    fakeReset();
-    fakeSetEnv("PATH", "C:\\Chrome");
-    fakeSetEnv("NoDefaultCurrentDirectoryInExePath", "");
-    fakeAddFile("C:\\Chrome\\chrome.exe", 1);
-    EXPECT_EQ(s(findChrome(fakeSys)), "C:\\Chrome\\chrome.exe") << "found through PATH alone";
-
-    // The PATH result names the PROGRAMFILES candidate in other letters: skipped untested.
-    fakeReset();
-    fakeSetEnv("PROGRAMFILES", "C:\\Program Files");
-    fakeSetEnv("PATH", "c:\\program files\\google\\chrome\\application");
-    fakeSetEnv("NoDefaultCurrentDirectoryInExePath", "");
-    std::string viaPath = "c:\\program files\\google\\chrome\\application\\chrome.exe";
-    fakeAddFile(viaPath, 1);
-    EXPECT_EQ(s(findChrome(fakeSys)), "");
-    EXPECT_EQ(fake.statusCalls, (std::vector<std::string>{viaPath, under("C:\\Program Files")}))
-        << "one probe by the program search, then only the PROGRAMFILES candidate";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "describe.h"
+#include "fake_system.h"
 #include "testing.h"
 
 namespace {
@@ -13,16 +14,12 @@ namespace {
 using Messages = std::map<std::pair<uint32_t, uint32_t>, std::u16string>;
 
 std::string describe(const Messages& table, uint32_t code) {
-    return s(describeCode(code, [&](uint32_t c, uint32_t language, char16_t* buf, size_t room) -> size_t {
-        auto it = table.find({c, language});
-        if (it == table.end()) return 0;
-        size_t n = std::min(room, it->second.size());
-        it->second.copy(buf, n);
-        return n;
-    }));
+    fakeStart();
+    fake.messages = table;
+    return s(describeError(code));
 }
 
-TEST(DescribeCode, Table) {
+TEST(DescribeError, Table) {
     const uint32_t en = languageUsEnglish, other = languageDefault;
     struct Case {
         const char* why;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fake_search.h"
+#include "fake_system.h"
 #include "native_memory.h"
 #include "search.h"
 #include "testing.h"
@@ -17,33 +17,28 @@ struct Node {
     int identity;
 };
 
-struct Var {
-    const char* name;
-    const char* value;
-};
-
 struct Case {
     const char* why;
-    std::vector<Var> env;
+    std::vector<FakeVar> env;
     std::vector<Node> nodes;
     const char* name;
     const char* want;  // null: the search must fail
 };
 
 void setUp(const Case& c) {
-    fakeReset();
-    for (const Var& v : c.env) fakeSetEnv(v.name, v.value);
+    FakeSetup setup{c.env, {}, {}, {}};
     for (const Node& n : c.nodes) {
-        if (n.identity == folder) fakeAddFolder(n.path);
-        else if (n.identity == dangling) fakeAddLink(n.path, "C:\\gone");
-        else fakeAddFile(n.path, n.identity);
+        if (n.identity == folder) setup.folders.push_back(n.path);
+        else if (n.identity == dangling) setup.links.push_back({n.path, "C:\\gone"});
+        else setup.files.push_back({n.path, n.identity});
     }
+    fakeStart(setup);
 }
 
 void expectOutcome(const Case& c) {
     setUp(c);
     Str out(Sv("untouched"));
-    Error e = findProgram(fakeSys, Sv::ofCString(c.name), &out);
+    Error e = findProgram(Sv::ofCString(c.name), &out);
     if (c.want) {
         EXPECT_FALSE(bool(e)) << c.why;
         EXPECT_EQ(s(out), c.want) << c.why;
@@ -195,7 +190,7 @@ TEST(FindProgram, ExtensionsAndFolders) {
 
 struct ProbeCase {
     const char* why;
-    std::vector<Var> env;
+    std::vector<FakeVar> env;
     const char* name;
     std::vector<std::string> probes;
 };
@@ -220,31 +215,24 @@ TEST(FindProgram, ProbeOrder) {
         {"no PATH: no probe at all", {{"PATHEXT", ".exe"}}, "reg", {}},
     };
     for (const ProbeCase& c : cases) {
-        fakeReset();
-        for (const Var& v : c.env) fakeSetEnv(v.name, v.value);
+        fakeStart({c.env, {}, {}, {}});
         Str out;
-        EXPECT_TRUE(bool(findProgram(fakeSys, Sv::ofCString(c.name), &out))) << c.why;
-        EXPECT_EQ(fake.statusCalls, c.probes) << c.why;
+        EXPECT_TRUE(bool(findProgram(Sv::ofCString(c.name), &out))) << c.why;
+        EXPECT_EQ(fake.ownCalls, c.probes) << c.why;
     }
 }
 
 // Identity is asked of the remembered match and the new one, and only when one is remembered.
 TEST(FindProgram, SameFileAskedOfRememberedMatch) {
-    fakeReset();
-    fakeSetEnv("PATH", "bin;C:\\W");
-    fakeAddFile("reg.exe", 1);
-    fakeAddFile("bin\\reg.exe", 1);
-    fakeAddFile("C:\\W\\reg.exe", 1);
+    fakeStart({{{"PATH", "bin;C:\\W"}}, {{"reg.exe", 1}, {"bin\\reg.exe", 1}, {"C:\\W\\reg.exe", 1}}, {}, {}});
     Str out;
-    EXPECT_FALSE(bool(findProgram(fakeSys, "reg.exe", &out)));
+    EXPECT_FALSE(bool(findProgram("reg.exe", &out)));
     EXPECT_EQ(s(out), "C:\\W\\reg.exe");
     using Pair = std::pair<std::string, std::string>;
     EXPECT_EQ(fake.sameFileCalls, (std::vector<Pair>{{"reg.exe", "bin\\reg.exe"}, {"reg.exe", "C:\\W\\reg.exe"}}));
 
-    fakeReset();
-    fakeSetEnv("PATH", "C:\\W");
-    fakeAddFile("C:\\W\\reg.exe", 1);
-    EXPECT_FALSE(bool(findProgram(fakeSys, "reg.exe", &out)));
+    fakeStart({{{"PATH", "C:\\W"}}, {{"C:\\W\\reg.exe", 1}}, {}, {}});
+    EXPECT_FALSE(bool(findProgram("reg.exe", &out)));
     EXPECT_TRUE(fake.sameFileCalls.empty()) << "nothing remembered, nothing to compare";
 }
 
@@ -256,7 +244,7 @@ const size_t longestValue = 32767;
 // (95,000 probes), takes a few times what the two texts take (130 kB). A
 // block per probe would add up to some 100 MB here.
 TEST(FindProgram, MemoryStaysBoundedWhateverTheEnvironmentHolds) {
-    fakeReset();
+    fakeStart();
     fake.record = false;
     std::string path, lastFolder;
     for (int i = 10000; path.size() + 11 <= longestValue; i++) {
@@ -278,7 +266,7 @@ TEST(FindProgram, MemoryStaysBoundedWhateverTheEnvironmentHolds) {
 
     size_t before = memHandedOut();
     Str out;
-    EXPECT_FALSE(bool(findProgram(fakeSys, "reg", &out)));
+    EXPECT_FALSE(bool(findProgram("reg", &out)));
     size_t used = memHandedOut() - before;
     EXPECT_EQ(s(out), want);
     EXPECT_LT(used, size_t(1) << 20) << "bytes handed out during the search";

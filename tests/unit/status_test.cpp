@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fake_search.h"
+#include "fake_system.h"
 #include "status.h"
 #include "testing.h"
 
@@ -30,7 +30,7 @@ struct StatusCase {
     bool followed;  // whether the followed read was made
 };
 
-TEST(ReadStatus, Table) {
+TEST(FileStatus, Table) {
     const StatusCase cases[] = {
         {"a plain file: its own attributes, no followed read", {{"C:\\f", file()}}, "C:\\f", 0, false, false},
         {"a plain folder: its own attributes, no followed read", {{"C:\\d", folder()}}, "C:\\d", 0, true, false},
@@ -67,10 +67,10 @@ TEST(ReadStatus, Table) {
          {{"C:\\l", FakeNode{false, 0, "C:\\f", 0, accessDenied}}}, "C:\\l", accessDenied, false, true},
     };
     for (const StatusCase& c : cases) {
-        fakeReset();
+        fakeStart();
         for (const Placed& p : c.nodes) fakeAdd(p.path, p.node);
         bool isFolder = !c.isFolder;  // must be set on success
-        Error e = readStatus<FakeFiles>(sv(c.path), &isFolder);
+        Error e = fileStatus(sv(c.path), &isFolder);
         EXPECT_EQ(fake.ownCalls, std::vector<std::string>{c.path}) << c.why << ": one own read";
         EXPECT_EQ(fake.followedCalls.size(), c.followed ? 1u : 0u) << c.why;
         if (c.code == 0) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "describe.h"
 #include "error.h"
+#include "fake_system.h"
+#include "powershell.h"
 #include "testing.h"
-#include "text.h"
 
 namespace {
 
@@ -67,6 +69,8 @@ TEST(Decimal, Digits) {
 }
 
 TEST(ErrorText, Format) {
+    fakeStart();
+    fake.messages[{3, languageUsEnglish}] = u"description of 3\r\n";
     Error e = fail("mkdir", "C:\\Users\\ana\\x", 3);
     EXPECT_TRUE(bool(e));
     EXPECT_EQ(s(errorText(e)), "mkdir C:\\Users\\ana\\x: description of 3");

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "handle.h"
 #include "json.h"
-#include "win.h"
 
 namespace {
 

@@ -1,0 +1,12 @@
+#include "describe.h"
+
+#include "utf.h"
+
+Str describeError(uint32_t code) {
+    char16_t buf[descriptionRoom];
+    size_t n = systemMessage(code, languageUsEnglish, buf, descriptionRoom);
+    if (n == 0) n = systemMessage(code, languageDefault, buf, descriptionRoom);
+    while (n > 0 && (buf[n - 1] == u'\r' || buf[n - 1] == u'\n')) n--;
+    if (n == 0) return cat("winapi error #", decimal(code));
+    return fromUtf16(buf, n);
+}

@@ -1,0 +1,5 @@
+#include "handle.h"
+
+#include "win.h"
+
+bool closeHandle(Handle h) { return CloseHandle(h) != 0; }

@@ -1,0 +1,118 @@
+#include "process.h"
+
+#include "cmdline.h"
+#include "search.h"
+#include "status.h"
+#include "win.h"
+
+namespace {
+
+// The null device, inheritable, open for reading and writing: the child's
+// three standard handles.
+FileHandle openNull() {
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    return FileHandle(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                  OPEN_EXISTING, 0, nullptr));
+}
+
+// Room for a one-attribute list: 48 bytes on x64 today; the system says
+// when it needs more, and then the start fails rather than leak handles.
+constexpr size_t attributeRoom = 128;
+
+// Fails with "chdir" when workDir cannot be a process's current folder: it
+// must exist and, whatever the folder's own length, be no longer than
+// maxWorkDir; said here rather than left to CreateProcessW.
+Error checkWorkDir(const Sv& workDir, const U16& dir) {
+    if (workDir.empty()) return Error();
+    DWORD code = 0;
+    bool folder = false;
+    if (Error e = fileStatus(workDir, &folder)) code = e->code;
+    else if (dir.size() > maxWorkDir) code = ERROR_FILENAME_EXCED_RANGE;
+    if (code) return fail("chdir", workDir, code);
+    return Error();
+}
+
+// The attribute list that makes *inherited the one handle the child
+// inherits: without it the child would get every inheritable handle of ours,
+// among them the standard handles we were given, and a reader of our output
+// would wait for the last of our descendants. False with the last error set.
+bool inheritOnly(LPPROC_THREAD_ATTRIBUTE_LIST list, SIZE_T size, HANDLE* inherited) {
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return false;
+    if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof *inherited, nullptr,
+                                  nullptr))
+        return true;
+    DWORD code = GetLastError();
+    DeleteProcThreadAttributeList(list);
+    SetLastError(code);
+    return false;
+}
+
+// Creates the child with the null device as its three standard handles and
+// the only one it inherits; *pi receives its handles.
+Error createChild(const Launch& l, const U16& dir, PROCESS_INFORMATION* pi) {
+    U16 line = toUtf16(commandLine(l.argv0.empty() ? l.program : l.argv0, l.args.p, l.args.n));
+    const wchar_t* app = fsPath(l.program);  // no other fsPath call before the create
+    FileHandle null = openNull();
+    if (!null.valid()) return fail("fork/exec", l.program, GetLastError());
+    HANDLE inherited = null.get();
+    alignas(8) unsigned char room[attributeRoom];
+    auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(room);
+    if (!inheritOnly(list, sizeof room, &inherited)) return fail("fork/exec", l.program, GetLastError());
+    STARTUPINFOEXW si = {};
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = si.StartupInfo.hStdOutput = si.StartupInfo.hStdError = inherited;
+    si.lpAttributeList = list;
+    DWORD flags = EXTENDED_STARTUPINFO_PRESENT | (l.windowless ? CREATE_NO_WINDOW : 0);
+    BOOL ok = CreateProcessW(app, const_cast<wchar_t*>(wideText(line)), nullptr, nullptr, TRUE, flags, nullptr,
+                             l.workDir.empty() ? nullptr : wideText(dir), &si.StartupInfo, pi);
+    DWORD code = ok ? 0 : GetLastError();
+    DeleteProcThreadAttributeList(list);
+    if (!ok) return fail("fork/exec", l.program, code);
+    return Error();
+}
+
+// Waits for the process without a limit and reads its exit code.
+Error waitFor(const KernelHandle& process, const Sv& program, uint32_t* exitCode) {
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process.get(), &code)) return fail("wait", program, GetLastError());
+    *exitCode = code;
+    return Error();
+}
+
+// Starts the child and, when exitCode is given, waits for its end; its
+// handles are closed here either way.
+Error launch(const Launch& l, uint32_t* exitCode) {
+    U16 dir = toUtf16(l.workDir);
+    if (Error e = checkWorkDir(l.workDir, dir)) return e;
+    PROCESS_INFORMATION pi = {};
+    if (Error e = createChild(l, dir, &pi)) return e;
+    KernelHandle thread(pi.hThread), process(pi.hProcess);
+    if (!exitCode) return Error();
+    return waitFor(process, l.program, exitCode);
+}
+
+}  // namespace
+
+Error start(const Launch& l) { return launch(l, nullptr); }
+
+Error run(const Sv& name, const Args& args) {
+    Str program;
+    if (Error e = findProgram(name, &program)) return e;
+    uint32_t code = 0;
+    Launch l(program, args, Sv());
+    l.argv0 = name;
+    if (Error e = launch(l, &code)) return e;
+    if (code != 0) return fail("exit", program, code);
+    return Error();
+}
+
+Error startHidden(const Sv& name, const Args& args, const Sv& workDir) {
+    Str program;
+    if (Error e = findProgram(name, &program)) return e;
+    Launch l(program, args, workDir);
+    l.argv0 = name;
+    l.windowless = true;
+    return launch(l, nullptr);
+}

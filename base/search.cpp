@@ -1,0 +1,99 @@
+#include "search.h"
+
+#include "env.h"
+#include "path.h"
+#include "status.h"
+
+namespace {
+
+Error notFound(const Sv& name) { return fail("exec", name, errorFileNotFound); }
+
+// The next PATH entry at or after *at: split at ";" outside double quotes,
+// quotes removed, empty ones skipped. False when there is none left.
+bool nextEntry(const Sv& path, size_t* at, Str* entry) {
+    entry->clear();
+    bool quoted = false;
+    for (size_t i = *at; i <= path.n; i++) {
+        if (i == path.n || (path[i] == ';' && !quoted)) {
+            *at = i + 1;
+            if (!entry->empty()) return true;
+        } else if (path[i] == '"') {
+            quoted = !quoted;
+        } else {
+            entry->add(path[i]);
+        }
+    }
+    return false;
+}
+
+// Whether the last element of name holds a ".".
+bool hasExtension(const Sv& name) {
+    for (size_t i = name.n; i > 0; i--) {
+        char c = name[i - 1];
+        if (c == '\\' || c == '/') return false;
+        if (c == '.') return true;
+    }
+    return false;
+}
+
+// The file names to try in each folder, each followed by ";": name itself
+// when it has an extension, then name with each PATHEXT item (lower-cased,
+// empty items dropped, "." added where missing). Extensions are ASCII in
+// practice, and the file system matches names without regard to case
+// anyway; ASCII keeps the Unicode table out of the programs that need no more.
+Str fileNames(const Sv& name, const Sv& pathext) {
+    Sv exts = pathext.empty() ? Sv(".com;.exe;.bat;.cmd") : pathext;
+    Str out;
+    if (hasExtension(name)) out.add(name).add(';');
+    for (size_t i = 0; i < exts.n; i++) {
+        size_t end = exts.find(';', i);
+        if (end == i) continue;
+        out.add(name);
+        if (exts[i] != '.') out.add('.');
+        for (; i < end; i++) out.add(exts[i] >= 'A' && exts[i] <= 'Z' ? char(exts[i] + 32) : exts[i]);
+        out.add(';');
+    }
+    return out;
+}
+
+// Whether one of the file names in folder is a file: the first that is
+// stays in *candidate. An empty folder stands for the current one, whose
+// candidates stay relative; a PATH entry is never empty.
+bool matchIn(const Sv& folder, const Sv& names, Str* candidate) {
+    for (size_t i = 0; i < names.n;) {
+        size_t end = names.find(';', i);
+        pathJoinInto(candidate, {folder, names.sub(i, end - i)});
+        i = end + 1;
+        bool isFolder = false;
+        if (!fileStatus(*candidate, &isFolder) && !isFolder) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Error findProgram(const Sv& name, Str* out) {
+    Str path = envGet(Sv("PATH"));
+    size_t at = 0;
+    Str entry;
+    if (!nextEntry(path, &at, &entry)) return notFound(name);
+    Str names = fileNames(name, envGet(Sv("PATHEXT")));
+
+    // Every probe is made in this one buffer, however many entries and
+    // extensions the environment holds (runtime.h).
+    Str candidate;
+    Str remembered;  // a match that may not be run by itself: current folder or relative entry
+    // Remembered as a copy, since the next probe writes over the candidate.
+    if (!envHas(Sv("NoDefaultCurrentDirectoryInExePath")) && matchIn(Sv(), names, &candidate))
+        remembered.add(candidate);
+    do {
+        if (!matchIn(entry, names, &candidate)) continue;
+        if (!remembered.empty() && !sameFile(remembered, candidate)) return notFound(name);
+        if (pathIsAbs(candidate)) {
+            *out = static_cast<Str&&>(candidate);
+            return Error();
+        }
+        if (remembered.empty()) remembered.add(candidate);
+    } while (nextEntry(path, &at, &entry));
+    return notFound(name);
+}

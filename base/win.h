@@ -1,0 +1,28 @@
+// Helpers for the files that talk to Windows: the one header that includes
+// windows.h, for *_win.cpp files alone.
+#pragma once
+#include <windows.h>
+
+#include "handle.h"
+#include "path.h"
+#include "utf.h"
+
+// LOAD_LIBRARY_SEARCH_SYSTEM32 where the loader knows the flag, else 0; set
+// once at entry.
+extern DWORD dllSearch;  // NOLINT(bugprone-dynamic-static-initializers): a declaration, zero until entry
+
+// UTF-16 for a Windows call; the text is one the programs made, so it holds no NUL.
+inline const wchar_t* wideText(const U16& u) { return reinterpret_cast<const wchar_t*>(u.ptr()); }
+
+// The path in the form a file call takes: the extended-length "\\?\" form
+// when its full path is too long for the call's classic limit (path.h), which
+// the programs cannot lift otherwise (they carry no manifest). Only the call
+// sees this form; null when the path holds a NUL byte. The text lies in a
+// buffer that the next fsPath call reuses: hand it to one call right away.
+const wchar_t* fsPath(const Sv& path, size_t limit = fileCallLimit);
+
+// The handle information of path, opened with access 0 and the CreateFileW
+// flags given (FILE_FLAG_BACKUP_SEMANTICS for folders, with
+// FILE_FLAG_OPEN_REPARSE_POINT for a link itself); false with the last error
+// set when it cannot be had.
+bool fileInfo(const Sv& path, DWORD flags, BY_HANDLE_FILE_INFORMATION* info);
