@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The last step of each program's link, and the image check of its resources.
 
-    pe.py finish EXE MANIFEST STAMP   fold the relocations into the constants, drop the DOS message
-                                      program, point the resource directory at the tree, write the
-                                      time stamp and the checksum
+    pe.py finish EXE MANIFEST STAMP   move the relocations among the constants and the sections up
+                                      by the header step this frees, point the resource directory at
+                                      the tree, write the time stamp and the checksum
     pe.py check EXE MANIFEST          the one resource is MANIFEST; no section holds it writable or
                                       executable, nor the imports or the relocations, which read as
                                       whole blocks
@@ -21,18 +21,14 @@ them into the file padding at the end of the constants, read-only like them,
 and drops the section, when they fit there (as a linker's /MERGE would, which
 neither GNU ld nor lld offers for them).
 
-GNU ld always writes a 64-byte DOS program after the DOS header, which puts
-the PE headers at 0x80: with four section headers they then take a second
-512-byte step of the file. Windows reads nothing of the DOS part but "MZ" and
-the offset of the PE headers at 0x3C, and no 64-bit Windows runs DOS
-programs, so when the headers would then fit a step less, finish moves the
-PE headers up to 0x40 and every section's bytes up by that step (no image
-does today; an image whose relocations do not fit the constants' padding
-would). What DOS
-would run is five bytes in the DOS header's reserved words that end the
-program. Once the relocations are folded, the headers of the three sections
-left fit one step behind ld's DOS program: the sections move up, and the
-DOS program stays.
+The headers then take a 512-byte step less: those of the three sections left
+fit one step behind ld's own DOS program, and finish moves every section's
+bytes up by the step. Were there four (relocations that do not fit the
+padding), they would fit once the PE headers move up to 0x40 over ld's
+64-byte DOS message program, and finish does that too: Windows reads nothing
+of the DOS part but "MZ" and the offset of the PE headers at 0x3C, and no
+64-bit Windows runs DOS programs. What DOS would then run is five bytes in
+the DOS header's reserved words that end the program.
 """
 
 import struct
@@ -45,9 +41,9 @@ RELOCATIONS = 5
 DEBUG = 6
 ADDRESS_TABLE = 12
 DOS_HEADER = 0x40       # the PE headers right after it
-# The DOS header of the finished image: one 512-byte page holding the 64-byte
-# header itself as the program (no paragraphs of header apart), 256 bytes of
-# stack past it, and at 0x28 (reserved words) mov ax,4C01h; int 21h: exit 1.
+# The DOS header when the PE headers move up to it: the DOS load module is the
+# 64-byte header itself (no paragraphs of header apart), with 256 bytes of
+# stack past it, entered at 0x28 (reserved words): mov ax,4C01h; int 21h, exit 1.
 DOS_PROGRAM_AT = 0x28
 DOS_PROGRAM = bytes.fromhex("b8014ccd21")
 RT_MANIFEST = 24
