@@ -4,6 +4,8 @@
 // bench/floors.py builds it with -Os -nostdlib -nostartfiles -Wl,-e,floorEntry.
 #include <windows.h>
 
+#include "floor_start.h"
+
 namespace {
 
 const wchar_t tail[] = L"\\Google\\Chrome\\Application\\chrome.exe";
@@ -16,6 +18,7 @@ PROCESS_INFORMATION child;
 }  // namespace
 
 extern "C" void floorEntry() {
+    floorRestrictSearch();
     DWORD n = GetEnvironmentVariableW(L"PROGRAMFILES", path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) ExitProcess(1);
     for (const wchar_t* t = tail; *t; ++t) path[n++] = *t;

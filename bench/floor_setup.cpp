@@ -7,6 +7,7 @@
 // joined or quoted at run time; the carried files are included byte for byte.
 // No C runtime, an entry point of its own, kernel32.dll alone.
 #include "floor_job.h"
+#include "floor_start.h"
 
 // The job: each table ends with an entry of nulls.
 extern "C" {
@@ -33,6 +34,7 @@ bool writeFile(const FloorFile& f) {
 
 // Each failure ends the floor with a status of its own, which the bench sees.
 extern "C" void floorSetupEntry() {
+    floorRestrictSearch();
     // The folders above it are left by the install the bench ran before.
     if (!CreateDirectoryW(floorInstallDir, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) ExitProcess(1);
     for (const FloorFile* f = floorFiles; f->path; ++f)

@@ -6,6 +6,7 @@
 // user (floor-uninstall-job.s), so nothing is searched, joined or quoted at
 // run time. No C runtime, an entry point of its own, kernel32.dll alone.
 #include "floor_job.h"
+#include "floor_start.h"
 
 // The job: the table of shortcuts ends with a null.
 extern "C" {
@@ -19,6 +20,7 @@ extern const wchar_t floorFarewell[];
 
 // Each failure ends the floor with a status of its own, which the bench sees.
 extern "C" void floorUninstallEntry() {
+    floorRestrictSearch();
     if (showBox(floorCaption, floorConfirm, MB_YESNO | MB_ICONQUESTION) != IDYES) ExitProcess(1);
     for (const wchar_t* const* link = floorLinks; *link; ++link)
         if (!DeleteFileW(*link)) ExitProcess(2);

@@ -21,12 +21,23 @@ from wine_session import PREFIX
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+# The manifest the build put into our programs: each floor carries it too, so
+# that Windows sets up the same activation context (Common Controls 6 for the
+# boxes) and display-scaling awareness before either starts.
+MANIFEST = os.path.join(os.path.dirname(HERE), "build", "windows", "program.manifest")
+
+
 def compile_floor(out, name, entry, *sources):
-    """Builds out/<name>.exe: no C runtime, an entry point of its own, kernel32.dll alone."""
+    """Builds out/<name>.exe: no C runtime, an entry point of its own, kernel32.dll alone, and
+    our programs' manifest as its one resource."""
     exe = os.path.join(out, name + ".exe")
+    rc, res = os.path.join(out, "manifest.rc"), os.path.join(out, "manifest.o")
+    with open(rc, "w") as f:
+        f.write('1 24 "%s"\n' % MANIFEST)
+    subprocess.run(["x86_64-w64-mingw32-windres", rc, "-O", "coff", "-o", res], check=True)
     subprocess.run(["x86_64-w64-mingw32-g++", "-Os", "-nostdlib", "-nostartfiles", "-Wl,-e," + entry,
                     "-Wl,--subsystem,windows", "-Wall", "-Wextra", "-Werror", "-o", exe] + list(sources) +
-                   ["-lkernel32"], check=True)
+                   [res, "-lkernel32"], check=True)
     return exe
 
 

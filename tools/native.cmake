@@ -32,6 +32,13 @@ add_test(NAME lowercase.table
 # The manifest the Windows build put into the programs, as each Windows reads it.
 add_test(NAME image.manifest COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/image/manifest_test.py
   ${VARNO_WINDOWS_BIN}/../program.manifest)
+# The link's last step moving the headers and the sections (tools/pe.py).
+add_test(NAME image.pe COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/image/pe_test.py ${CMAKE_SOURCE_DIR}/tools)
+# The programs built with clang and lld too, through the same image checks, so
+# that the code keeps to what both compilers build.
+add_test(NAME build.clang COMMAND sh -c "cmake --preset windows-clang >/dev/null && cmake --build --preset windows-clang"
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(build.clang PROPERTIES TIMEOUT 600)
 add_test(NAME image.stamp COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/image/stamp_test.py ${CMAKE_SOURCE_DIR}
   ${CMAKE_SOURCE_DIR}/out/setup.exe "${VARNO_WINDOWS_BIN}/${VARNO_LAUNCHER_NAME}.exe"
   "${VARNO_WINDOWS_BIN}/${VARNO_UNINSTALLER_NAME}.exe")

@@ -1,24 +1,55 @@
 #!/usr/bin/env python3
 """The last step of each program's link, and the image check of its resources.
 
-    pe.py finish EXE MANIFEST STAMP   point the resource directory at the tree, write the time stamp
-    pe.py check EXE MANIFEST          the one resource is MANIFEST; no section holds it writable or executable
+    pe.py finish EXE MANIFEST STAMP   move the relocations among the constants and the sections up
+                                      by the header step this frees, point the resource directory at
+                                      the tree, write the time stamp and the checksum
+    pe.py check EXE MANIFEST          the one resource is MANIFEST; no section holds it writable or
+                                      executable, nor the imports or the relocations, which read as
+                                      whole blocks
 
 The linker names the resource directory after a section of its own, .rsrc,
 which would cost the image a section header and up to 511 bytes of padding.
 The programs instead carry their resource tree (shared/manifest.S.in) among
 their constants, and finish points the directory at it. STAMP is a file
 holding the seconds since 1970 to write as the image's time stamp.
+
+GNU ld gives the relocations a section of their own, the image's last, 512
+bytes in the file for the few dozen that an image of RIP-relative code needs.
+The loader finds them through their directory entry alone, so finish moves
+them into the file padding at the end of the constants, read-only like them,
+and drops the section, when they fit there (as a linker's /MERGE would, which
+neither GNU ld nor lld offers for them).
+
+The headers then take a 512-byte step less: those of the three sections left
+fit one step behind ld's own DOS program, and finish moves every section's
+bytes up by the step. Were there four (relocations that do not fit the
+padding), they would fit once the PE headers move up to 0x40 over ld's
+64-byte DOS message program, and finish does that too: Windows reads nothing
+of the DOS part but "MZ" and the offset of the PE headers at 0x3C, and no
+64-bit Windows runs DOS programs. What DOS would then run is five bytes in
+the DOS header's reserved words that end the program.
 """
 
 import struct
 import sys
 
-RESOURCE = 2            # indexes of the data directories
+IMPORT = 1              # indexes of the data directories
+RESOURCE = 2
 SECURITY = 4
+RELOCATIONS = 5
+DEBUG = 6
+ADDRESS_TABLE = 12
+DOS_HEADER = 0x40       # the PE headers right after it
+# The DOS header when the PE headers move up to it: the DOS load module is the
+# 64-byte header itself (no paragraphs of header apart), with 256 bytes of
+# stack past it, entered at 0x28 (reserved words): mov ax,4C01h; int 21h, exit 1.
+DOS_PROGRAM_AT = 0x28
+DOS_PROGRAM = bytes.fromhex("b8014ccd21")
 RT_MANIFEST = 24
 TREE = 0x58             # the tree before the manifest text: three levels and the data entry
 WRITE, EXECUTE = 0x80000000, 0x20000000
+CODE, DATA = 0x20, 0x40
 
 
 class Image:
@@ -36,6 +67,9 @@ class Image:
         if struct.unpack_from("<H", data, opt)[0] != 0x20B:
             raise ValueError("not a 64-bit image")
         self.checksum_at = opt + 64
+        self.opt = opt
+        self.section_table = opt + opt_size
+        self.headers_end = opt + opt_size + 40 * count
         self.dirs_at = opt + 112
         self.sections = []
         for i in range(count):
@@ -106,9 +140,99 @@ def checksum(data, at):
     return (total & 0xFFFF) + (total >> 16) + len(data)
 
 
+def fold_relocations(data):
+    """data with its relocations moved from a section of their own into the
+    file padding at the end of the last read-only data section, when they fit
+    there; data itself otherwise."""
+    image = Image(data)
+    rva, size = image.directory(RELOCATIONS)
+    if not size:
+        return data
+    order = sorted(range(len(image.sections)), key=lambda i: image.sections[i][1])
+    last = order[-1]
+    _, start, _, raw, rawsize, _ = image.sections[last]
+    length, = struct.unpack_from("<I", data, image.section_table + 40 * last + 8)
+    if rva != start or length != size or raw + rawsize != len(data):
+        return data  # not the relocations alone, last in memory and in the file
+    readonly = [i for i in order[:-1] if image.sections[i][4] and image.sections[i][5] & DATA
+                and not image.sections[i][5] & (WRITE | EXECUTE | CODE)]
+    if not readonly:
+        return data
+    to = readonly[-1]
+    _, to_rva, _, to_raw, to_rawsize, _ = image.sections[to]
+    vsize_at = image.section_table + 40 * to + 8
+    vsize, = struct.unpack_from("<I", data, vsize_at)
+    at = -(-vsize // 4) * 4
+    if at + size > to_rawsize or any(data[to_raw + vsize:to_raw + to_rawsize]):
+        return data
+    out = bytearray(data[:raw])
+    out[to_raw + at:to_raw + at + size] = data[raw:raw + size]
+    struct.pack_into("<I", out, vsize_at, at + size)
+    # The section's header goes, the ones after it move up.
+    table, count = image.section_table, len(image.sections)
+    out[table + 40 * last:table + 40 * count] = out[table + 40 * (last + 1):table + 40 * count] + bytes(40)
+    struct.pack_into("<H", out, image.pe + 6, count - 1)
+    initialized, = struct.unpack_from("<I", out, image.opt + 8)
+    struct.pack_into("<I", out, image.opt + 8, max(initialized - rawsize, 0))
+    struct.pack_into("<I", out, image.opt + 56, start)  # SizeOfImage: the image ended where it began
+    struct.pack_into("<II", out, image.dirs_at + 8 * RELOCATIONS, to_rva + at, size)
+    return out
+
+
+def dos_header(data):
+    """data's DOS header, its PE offset DOS_HEADER, as a DOS program that ends at once."""
+    header = bytearray(data[:DOS_HEADER])
+    # e_cblp, e_cp, e_crlc, e_cparhdr, e_minalloc, e_maxalloc, e_ss, e_sp, e_csum, e_ip, e_cs
+    struct.pack_into("<11H", header, 2, DOS_HEADER, 1, 0, 0, 0x10, 0xFFFF, 0, DOS_HEADER + 0x100, 0,
+                     DOS_PROGRAM_AT, 0)
+    header[DOS_PROGRAM_AT:DOS_PROGRAM_AT + len(DOS_PROGRAM)] = DOS_PROGRAM
+    struct.pack_into("<I", header, 0x3C, DOS_HEADER)
+    return header
+
+
+def compact(data):
+    """data with its headers one file-alignment step shorter, its sections
+    moved up by that step, when they fit it: as they are, or else with the
+    PE headers at DOS_HEADER; data itself when neither frees a step."""
+    image = Image(data)
+    file_align, = struct.unpack_from("<I", data, image.opt + 36)
+    old_end, = struct.unpack_from("<I", data, image.opt + 60)
+    length = image.headers_end - image.pe
+
+    def step(end):
+        return -(-end // file_align) * file_align
+
+    if step(image.headers_end) < old_end:
+        pe = image.pe  # ld's DOS program stays
+    elif image.pe > DOS_HEADER and step(DOS_HEADER + length) < old_end:
+        pe = DOS_HEADER
+    else:
+        return data
+    new_end = step(pe + length)
+    (symbols,) = struct.unpack_from("<I", data, image.pe + 12)
+    if symbols or image.directory(SECURITY)[0] or image.directory(DEBUG)[0]:
+        raise ValueError("the image holds file offsets other than its sections'")
+    if any(data[image.headers_end:old_end]):
+        raise ValueError("the headers' padding is not empty")
+    if any(raw and raw < old_end for _, _, _, raw, _, _ in image.sections):
+        raise ValueError("a section starts among the headers")
+    dos = data[:image.pe] if pe == image.pe else dos_header(data)
+    headers = dos + data[image.pe:image.headers_end]
+    out = headers + bytes(new_end - len(headers)) + data[old_end:]
+    shift = old_end - new_end
+    moved = Image(out)
+    struct.pack_into("<I", out, moved.opt + 60, new_end)
+    for i in range(len(image.sections)):
+        raw_at = moved.section_table + 40 * i + 20
+        raw, = struct.unpack_from("<I", out, raw_at)
+        if raw:
+            struct.pack_into("<I", out, raw_at, raw - shift)
+    return out
+
+
 def finish(exe, manifest, stamp):
     with open(exe, "rb") as f:
-        data = bytearray(f.read())
+        data = compact(fold_relocations(bytearray(f.read())))
     image = Image(data)
     # The setup carries the other two images, each with a copy of the
     # manifest and of the tree; only the image's own tree leads to its text.
@@ -132,6 +256,33 @@ def finish(exe, manifest, stamp):
         f.write(data)
 
 
+def relocation_problems(image):
+    """What is wrong with the relocation blocks: each a page, its size and
+    whole fixups, the blocks filling the directory, every fixup of 64 bits
+    (or padding) onto bytes that the file holds."""
+    rva, size = image.directory(RELOCATIONS)
+    if not size:
+        return []
+    at, end = image.offset(rva), image.offset(rva) + size
+    while at < end:
+        page, length = struct.unpack_from("<II", image.data, at)
+        if length < 8 or length % 4 or at + length > end:
+            return ["a relocation block of %d bytes at %#x" % (length, at)]
+        for (entry,) in struct.iter_unpack("<H", image.data[at + 8:at + length]):
+            kind, where = entry >> 12, page + (entry & 0xFFF)
+            if kind == 0:
+                continue
+            if kind != 10:
+                return ["a relocation of type %d" % kind]
+            try:
+                image.offset(where + 7)
+                image.offset(where)
+            except ValueError:
+                return ["a relocation at %#x, outside the image's bytes" % where]
+        at += length
+    return []
+
+
 def check(exe, manifest):
     with open(exe, "rb") as f:
         image = Image(f.read())
@@ -142,6 +293,18 @@ def check(exe, manifest):
     for name, _, _, _, _, flags in image.sections:
         if flags & WRITE and flags & EXECUTE:
             problems.append("section %s is writable and executable" % name)
+    for index, what in [(IMPORT, "the import table"), (ADDRESS_TABLE, "the address table"),
+                        (RELOCATIONS, "the relocations")]:
+        rva, size = image.directory(index)
+        if not size:
+            problems.append("no %s" % what[4:])
+            continue
+        name, start, length, _, _, flags = image.section_at(rva)
+        if rva + size > start + length:
+            problems.append("%s runs past section %s" % (what, name))
+        if flags & EXECUTE:
+            problems.append("%s lies in section %s, which is executable" % (what, name))
+    problems += relocation_problems(image)
     root, size = image.directory(RESOURCE)
     if not root:
         problems.append("no resources")

@@ -7,23 +7,31 @@ add_library(nocrt INTERFACE)
 # programs is trimmed to what each one actually uses. Inlining is left to the
 # link-time pass, which sees whether a copy pays for itself.
 target_compile_options(nocrt INTERFACE
-  -Oz -flto -fno-early-inlining -Wall -Wextra -Werror
-  # The x64 calling convention keeps the stack 16-byte aligned at every call,
-  # the process entry's included, so main need not realign it.
-  -mincoming-stack-boundary=4
+  -Oz -flto -Wall -Wextra -Werror
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
-  # Constant arrays keep the alignment of their type, not 16 bytes for speed.
-  -malign-data=abi
-  # Keeps GCC from turning our own memcpy/memset loops into calls to themselves.
-  -fno-tree-loop-distribute-patterns
   -ffunction-sections -fdata-sections -fno-ident
   -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(nocrt INTERFACE -fno-early-inlining
+    # The x64 calling convention keeps the stack 16-byte aligned at every call,
+    # the process entry's included, so main need not realign it.
+    -mincoming-stack-boundary=4
+    # Constant arrays keep the alignment of their type, not 16 bytes for speed.
+    -malign-data=abi
+    # Keeps GCC from turning our own memcpy/memset loops into calls to themselves.
+    -fno-tree-loop-distribute-patterns)
+  # lld always keeps the relocations of a relocatable image; GNU ld on request.
+  target_link_options(nocrt INTERFACE -fno-early-inlining -Wl,--enable-reloc-section
+    # The imports among the constants (tools/program.ld).
+    -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/program.ld)
+  set_property(TARGET nocrt APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/program.ld)
+endif()
 target_link_options(nocrt INTERFACE
-  -Oz -flto -fno-early-inlining -nostdlib -nostartfiles -Wl,-e,entry -Wl,--subsystem,windows
+  -Oz -flto -nostdlib -nostartfiles -Wl,-e,entry -Wl,--subsystem,windows
   # The time stamp is written after the link, from the commit built (tools/pe.py).
   -Wl,--gc-sections -Wl,--no-insert-timestamp -s
-  -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va -Wl,--enable-reloc-section)
+  -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
 target_link_libraries(nocrt INTERFACE kernel32)
 
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
@@ -77,8 +85,13 @@ function(varno_program target)
     VERBATIM)
 endfunction()
 
-# Checks budget KEY right after TARGET's link.
+# Checks budget KEY right after TARGET's link. The budgets are the figures of
+# this build with GCC; the clang preset builds and checks the images without them.
+option(VARNO_CHECK_BUDGETS "Hold the images to tools/budgets.json" ON)
 function(varno_budget target key)
+  if(NOT VARNO_CHECK_BUDGETS)
+    return()
+  endif()
   varno_budget_args(args ${key} ${CMAKE_BINARY_DIR}/bin $<TARGET_FILE:setup>)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_SOURCE_DIR}/tools/check-budget.sh ${args}
@@ -133,7 +146,8 @@ if(VARNO_SIGN_PKCS12)
     VERBATIM)
   add_custom_target(signed_setup ALL DEPENDS ${VARNO_SIGNED_SETUP})
 else()
-  set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/out)
+  set(VARNO_SETUP_DIR ${CMAKE_SOURCE_DIR}/out CACHE PATH "Where the unsigned setup.exe goes")
+  set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARNO_SETUP_DIR})
 endif()
 
 include(${CMAKE_SOURCE_DIR}/tests/tools.cmake)

@@ -1,0 +1,23 @@
+# Cross-build for 64-bit Windows with Debian's clang and lld, on MinGW-w64's
+# headers and import libraries.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(VARNO_CLANG_VERSION 14 CACHE STRING "Version of Debian's clang and lld")
+set(CMAKE_C_COMPILER clang-${VARNO_CLANG_VERSION})
+set(CMAKE_CXX_COMPILER clang++-${VARNO_CLANG_VERSION})
+set(CMAKE_ASM_COMPILER clang-${VARNO_CLANG_VERSION})
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+foreach(lang C CXX ASM)
+  set(CMAKE_${lang}_COMPILER_TARGET x86_64-w64-mingw32)
+endforeach()
+# The MinGW-w64 C++ headers, which clang does not find on its own.
+set(mingw_cxx /usr/lib/gcc/x86_64-w64-mingw32/12-win32/include/c++)
+set(CMAKE_CXX_FLAGS_INIT "-isystem ${mingw_cxx} -isystem ${mingw_cxx}/x86_64-w64-mingw32")
+set(link_flags "-fuse-ld=lld --ld-path=ld.lld-${VARNO_CLANG_VERSION}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${link_flags}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${link_flags}")
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
