@@ -13,10 +13,10 @@ dir="$work/tree-$RANDOM"
 mkdir -p "$dir"
 (cd "$src" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$dir")
 # The copy has no history: it gets the time stamp the source tree's commit gives.
-cmake -DSOURCE="$src" -DOUT="$work/stamp" -P "$src/tools/source-date.cmake"
+cmake -DSOURCE="$src" -DOUT="$work/stamp" -P "$src/cmake/source-date.cmake"
 SOURCE_DATE_EPOCH=$(cat "$work/stamp")
 export SOURCE_DATE_EPOCH
-cmake -S "$dir" -B "$dir/b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$dir/tools/mingw-toolchain.cmake" \
+cmake -S "$dir" -B "$dir/b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$dir/cmake/mingw-toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$dir/b" --target setup >/dev/null
 if cmp "$ref" "$dir/out/setup.exe"; then

@@ -6,7 +6,8 @@ set(FUZZ_FLAGS -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefine
 add_library(fuzz_portable STATIC ${VARNO_PORTABLE} tests/unit/native_platform.cpp tests/unit/split.cpp)
 target_include_directories(fuzz_portable PUBLIC base shared tests/fuzz)
 # The archive without the fuzzer's main; the targets link it.
-target_compile_options(fuzz_portable PUBLIC ${FUZZ_FLAGS} -Wall -Wextra -Werror)
+target_compile_options(fuzz_portable PUBLIC ${FUZZ_FLAGS})
+target_link_libraries(fuzz_portable PUBLIC varno_warnings)
 file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
 foreach(src ${fuzz_sources})
   get_filename_component(name ${src} NAME_WE)

@@ -7,7 +7,7 @@ add_library(nocrt INTERFACE)
 # programs is trimmed to what each one actually uses. Inlining is left to the
 # link-time pass, which sees whether a copy pays for itself.
 target_compile_options(nocrt INTERFACE
-  -Oz -flto -Wall -Wextra -Werror
+  -Oz -flto
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -ffunction-sections -fdata-sections -fno-ident
@@ -24,15 +24,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # lld always keeps the relocations of a relocatable image; GNU ld on request.
   target_link_options(nocrt INTERFACE -fno-early-inlining -Wl,--enable-reloc-section
     # The imports among the constants (tools/program.ld).
-    -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/program.ld)
-  set_property(TARGET nocrt APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/program.ld)
+    -Wl,-T,${PROJECT_SOURCE_DIR}/tools/program.ld)
+  set_property(TARGET nocrt APPEND PROPERTY INTERFACE_LINK_DEPENDS ${PROJECT_SOURCE_DIR}/tools/program.ld)
 endif()
 target_link_options(nocrt INTERFACE
   -Oz -flto -nostdlib -nostartfiles -Wl,-e,entry -Wl,--subsystem,windows
   # The time stamp is written after the link, from the commit built (tools/pe.py).
   -Wl,--gc-sections -Wl,--no-insert-timestamp -s
   -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
-target_link_libraries(nocrt INTERFACE kernel32)
+target_link_libraries(nocrt INTERFACE kernel32 varno_warnings)
 
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
   base/runtime_win.cpp base/path_win.cpp base/env_win.cpp base/status_win.cpp base/folders_win.cpp
@@ -41,7 +41,7 @@ add_library(varno_shared STATIC ${VARNO_PORTABLE}
 target_include_directories(varno_shared PUBLIC base shared)
 target_link_libraries(varno_shared PUBLIC nocrt)
 
-include(${CMAKE_CURRENT_LIST_DIR}/budgets.cmake)
+include(budgets)
 find_program(VARNO_PYTHON python3 REQUIRED)
 
 # The manifest every program carries, without its comments and the blanks
@@ -61,10 +61,10 @@ file(GENERATE OUTPUT ${VARNO_MANIFEST} CONTENT "${manifest}")
 configure_file(shared/manifest.S.in ${CMAKE_BINARY_DIR}/manifest.S @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/manifest.S PROPERTIES LANGUAGE ASM OBJECT_DEPENDS ${VARNO_MANIFEST})
 
-# The image time stamp, checked at every build (tools/source-date.cmake).
+# The image time stamp, checked at every build (cmake/source-date.cmake).
 set(VARNO_STAMP ${CMAKE_BINARY_DIR}/source-date.txt)
 add_custom_target(source_date
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${VARNO_STAMP} -P ${CMAKE_SOURCE_DIR}/tools/source-date.cmake
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${VARNO_STAMP} -P ${PROJECT_SOURCE_DIR}/cmake/source-date.cmake
   BYPRODUCTS ${VARNO_STAMP} VERBATIM)
 
 # Every product image carries the manifest, gets its resource directory and
@@ -104,7 +104,7 @@ if(NOT VARNO_PANEL_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Z
   message(FATAL_ERROR "VARNO_PANEL_HOST must be a bare host name (no scheme, port or path): '${VARNO_PANEL_HOST}'")
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
+include(signing)
 
 varno_program(launcher launcher/main.cpp ${VARNO_LAUNCHER_PORTABLE})
 target_include_directories(launcher PRIVATE launcher)
@@ -150,4 +150,3 @@ else()
   set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARNO_SETUP_DIR})
 endif()
 
-include(${CMAKE_SOURCE_DIR}/tests/tools.cmake)

@@ -2,7 +2,7 @@
 # build fails when a figure outgrows its own, and the budget.* tests check the
 # built images against them again. Each becomes VARNO_BUDGET_<NAME>; setup_own
 # is setup.exe less the three files it carries.
-set(VARNO_BUDGETS_FILE ${CMAKE_CURRENT_LIST_DIR}/budgets.json)
+set(VARNO_BUDGETS_FILE ${PROJECT_SOURCE_DIR}/tools/budgets.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VARNO_BUDGETS_FILE})
 file(READ ${VARNO_BUDGETS_FILE} budgets_json)
 string(JSON budgets_count LENGTH "${budgets_json}")

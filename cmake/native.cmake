@@ -1,0 +1,16 @@
+# Native build: the portable pieces under the sanitizers, for the unit tests
+# (tests/), which also run the Windows build under Wine.
+
+# The cores this machine gives the build (nproc follows the CPU affinity): the
+# number of Wine lanes and of the lint's parallel runs.
+execute_process(COMMAND nproc OUTPUT_VARIABLE VARNO_CORES OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+# The unit tests also reach the pieces of one program alone.
+add_library(varno_portable STATIC ${VARNO_PORTABLE} ${VARNO_LAUNCHER_PORTABLE} ${VARNO_SETUP_PORTABLE}
+  ${VARNO_UNINSTALLER_PORTABLE} tests/unit/native_platform.cpp)
+target_include_directories(varno_portable PUBLIC base shared setup launcher uninstaller)
+target_compile_options(varno_portable PUBLIC ${SANITIZE})
+target_link_libraries(varno_portable PUBLIC varno_warnings)
+target_link_options(varno_portable PUBLIC ${SANITIZE})
