@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The e2e suite under load: RUNS runs in a row (10 by default), each with `stress-ng --cpu N` busy
 # beside it (N = the cores this shell may use, as nproc counts them), and no retry. Each run's
-# CTest output is kept in build/stress/run-K.log; the summary names every test that failed.
+# CTest output is kept in build/stress/run-K.log, and a failed run's e2e folders (each case's results
+# and the driver's logs, which the next run overwrites) in build/stress/run-K/; the summary names
+# every test that failed.
 #   tools/stress.sh [RUNS]
 # Run ./test.sh (or the native build) first: this builds nothing.
 set -euo pipefail
@@ -12,6 +14,7 @@ runs=${1:-10}
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [RUNS]" >&2; exit 2; }
 cores=$(nproc)
 out=build/stress
+rm -rf "$out"
 mkdir -p "$out"
 stress=
 trap '[ -z "$stress" ] || kill "$stress" 2>/dev/null || true' EXIT
@@ -24,6 +27,8 @@ for k in $(seq 1 "$runs"); do
   else
     result=FAILED
     failed=$((failed + 1))
+    mkdir -p "$out/run-$k"
+    tar -C build/native/e2e --exclude=prefix -cf - . | tar -C "$out/run-$k" -xf -
   fi
   kill "$stress" && wait "$stress" 2>/dev/null || true
   stress=
