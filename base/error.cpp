@@ -12,6 +12,4 @@ Error fail(const char* op, const Sv& path, uint32_t code) {
     return e;
 }
 
-Str errorText(const Error& e) {
-    return cat(Sv::ofCString(e->op), " ", e->path, ": ", describeError(e->code));
-}
+Str errorText(const Error& e) { return cat(Sv::ofCString(e->op), " ", e->path, ": ", describeError(e->code)); }

@@ -20,7 +20,8 @@ struct Failure {
 
 // The latest failure of the process. Each failure writes over the one before,
 // so an error is shown, or its code read, before the next call that can fail.
-extern Failure lastFailure;  // NOLINT(bugprone-dynamic-static-initializers): a declaration, zero until the first failure
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers): a declaration, zero until the first failure
+extern Failure lastFailure;
 
 // The outcome of an operation: nothing on success, else set, with the
 // failure in lastFailure. Costs a flag to return, test or drop.

@@ -26,8 +26,10 @@ uint32_t lowerChar(uint32_t cp) {
     size_t lo = 0, hi = rangeCount;
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
-        if (rangeFirst(mid) <= cp) lo = mid + 1;
-        else hi = mid;
+        if (rangeFirst(mid) <= cp)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     if (lo == 0) return cp;
     size_t i = lo - 1;

@@ -26,8 +26,10 @@ Error checkWorkDir(const Sv& workDir, const U16& dir) {
     if (workDir.empty()) return Error();
     DWORD code = 0;
     bool folder = false;
-    if (Error e = fileStatus(workDir, &folder)) code = e->code;
-    else if (dir.size() > maxWorkDir) code = ERROR_FILENAME_EXCED_RANGE;
+    if (Error e = fileStatus(workDir, &folder))
+        code = e->code;
+    else if (dir.size() > maxWorkDir)
+        code = ERROR_FILENAME_EXCED_RANGE;
     if (code) return fail("chdir", workDir, code);
     return Error();
 }

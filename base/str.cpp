@@ -44,7 +44,8 @@ Str& Str::add(const Sv& text) {
 Str decimal(uint32_t n) {
     char buf[10];
     size_t i = sizeof buf;
-    do buf[--i] = char('0' + n % 10); while (n /= 10);
+    do buf[--i] = char('0' + n % 10);
+    while (n /= 10);
     return Str(Sv(buf + i, sizeof buf - i));
 }
 

@@ -5,8 +5,8 @@
 #include "win.h"
 
 Error writeWhole(const Sv& path, const void* data, size_t size) {
-    FileHandle f(CreateFileW(fsPath(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle f(CreateFileW(fsPath(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.valid()) return fail("open", path, GetLastError());
     auto p = static_cast<const unsigned char*>(data);
     while (size > 0) {

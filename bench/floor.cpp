@@ -24,8 +24,7 @@ extern "C" void floorEntry() {
     for (const wchar_t* t = tail; *t; ++t) path[n++] = *t;
     path[n] = 0;
     startup.cb = sizeof startup;
-    if (!CreateProcessW(path, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
-        ExitProcess(2);
+    if (!CreateProcessW(path, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) ExitProcess(2);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
     ExitProcess(0);

@@ -34,8 +34,9 @@ int main() {
     Str profile = chromeProfile();
     makeFolders(profile);  // Chrome makes do without it
     Str userDataArgument = cat("--user-data-dir=", profile);
-    const Sv args[] = {appArgument, "--start-maximized", userDataArgument, "--no-first-run",
-                       "--no-default-browser-check", "--disable-session-crashed-bubble", "--disable-infobars"};
+    const Sv args[] = {appArgument,         "--start-maximized",          userDataArgument,
+                       "--no-first-run",    "--no-default-browser-check", "--disable-session-crashed-bubble",
+                       "--disable-infobars"};
     Error e = start({chrome, args, pathDir(chrome)});
     if (e) showBox(cat(chromeFailed, errorText(e)), styleError);
     return 0;

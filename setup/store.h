@@ -9,7 +9,7 @@
 struct Embedded {
     Sv name;
     const unsigned char* data = nullptr;
-    const size_t* size = nullptr;         // where the build recorded the file's length
+    const size_t* size = nullptr;  // where the build recorded the file's length
 };
 
 struct Bytes {

@@ -34,10 +34,11 @@ inline std::string stdio() {
         if (type == FILE_TYPE_CHAR && !console) {
             char byte = 'x';
             DWORD n = 1;
-            works = i == 0 ? ReadFile(h, &byte, 1, &n, nullptr) && n == 0 : WriteFile(h, &byte, 1, &n, nullptr) && n == 1;
+            works =
+                i == 0 ? ReadFile(h, &byte, 1, &n, nullptr) && n == 0 : WriteFile(h, &byte, 1, &n, nullptr) && n == 1;
         }
-        j += std::string(i ? ", " : "") + "{\"type\": " + std::to_string(type) + ", \"console\": " +
-             (console ? "true" : "false") + ", \"works\": " + (works ? "true" : "false") + "}";
+        j += std::string(i ? ", " : "") + "{\"type\": " + std::to_string(type) +
+             ", \"console\": " + (console ? "true" : "false") + ", \"works\": " + (works ? "true" : "false") + "}";
     }
     return j + "]";
 }
@@ -64,9 +65,10 @@ inline std::string common(const std::string& extra) {
     // doubles were started (process ids are not in order).
     FILETIME created{}, unused{};
     GetProcessTimes(GetCurrentProcess(), &created, &unused, &unused, &unused);
-    unsigned long long startedT = (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-    std::string j = "{\"pid\": " + std::to_string(GetCurrentProcessId()) + ", \"startedT\": " + std::to_string(startedT) +
-                    ", \"argv\": [";
+    unsigned long long startedT =
+        (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    std::string j = "{\"pid\": " + std::to_string(GetCurrentProcessId()) +
+                    ", \"startedT\": " + std::to_string(startedT) + ", \"argv\": [";
     for (int i = 0; i < argc; i++) j += (i ? ", " : "") + jsonText(argv[i], wcslen(argv[i]));
     j += "], \"commandLine\": " + jsonText(raw, wcslen(raw));
     wchar_t cwd[32768];

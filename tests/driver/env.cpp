@@ -27,7 +27,9 @@ std::vector<wchar_t> environmentBlock(const std::vector<EnvOp>& ops) {
     }
     for (const EnvOp& op : ops) {
         entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const std::wstring& e) { return compareNoCase(envName(e), op.name) == CSTR_EQUAL; }),
+                                     [&](const std::wstring& e) {
+                                         return compareNoCase(envName(e), op.name) == CSTR_EQUAL;
+                                     }),
                       entries.end());
         if (op.set) entries.push_back(op.name + L"=" + op.value);
     }

@@ -31,7 +31,8 @@ Job::Job(KernelHandle mainProcess, DWORD mainPid)
         JOBOBJECT_ASSOCIATE_COMPLETION_PORT acp = {};
         acp.CompletionKey = reinterpret_cast<PVOID>(kPortKey);
         acp.CompletionPort = port_.get();
-        portOk_ = SetInformationJobObject(job_.get(), JobObjectAssociateCompletionPortInformation, &acp, sizeof acp) != 0;
+        portOk_ =
+            SetInformationJobObject(job_.get(), JobObjectAssociateCompletionPortInformation, &acp, sizeof acp) != 0;
     }
     if (!AssignProcessToJobObject(job_.get(), main_.get())) {
         error_ = GetLastError();
@@ -134,9 +135,7 @@ void Job::wait(DWORD ms) {
             portMessages_["zero"]++;
             activeZero_ = true;
             break;
-        default:
-            portMessages_["other"]++;
-            break;
+        default: portMessages_["other"]++; break;
         }
     }
 }

@@ -25,9 +25,9 @@ struct Process {
     Process(DWORD id, KernelHandle h, bool isMain, const char* how)
         : pid(id), handle(std::move(h)), main(isMain), via(how), ticks(nowTicks()), seq(nextSeq()) {}
     DWORD pid = 0;
-    KernelHandle handle;  // null when it could not be opened
-    bool main = false;    // the program the driver started
-    const char* via = ""; // where the driver learnt of it: port, poll, start or box
+    KernelHandle handle;   // null when it could not be opened
+    bool main = false;     // the program the driver started
+    const char* via = "";  // where the driver learnt of it: port, poll, start or box
     // When it was created as the system tells it, else when the driver learnt
     // of it: the driver can learn of a child before it learns that the one
     // before it has ended.

@@ -45,9 +45,9 @@ bool parseAnswer(const std::wstring& text, Answer& a) {
     static const struct {
         const wchar_t* name;
         int id;
-    } names[] = {{L"ok", IDOK},         {L"cancel", IDCANCEL},    {L"abort", IDABORT},
-                 {L"retry", IDRETRY},   {L"ignore", IDIGNORE},    {L"yes", IDYES},
-                 {L"no", IDNO},         {L"tryagain", IDTRYAGAIN}, {L"continue", IDCONTINUE}};
+    } names[] = {{L"ok", IDOK},       {L"cancel", IDCANCEL},     {L"abort", IDABORT},
+                 {L"retry", IDRETRY}, {L"ignore", IDIGNORE},     {L"yes", IDYES},
+                 {L"no", IDNO},       {L"tryagain", IDTRYAGAIN}, {L"continue", IDCONTINUE}};
     for (auto& n : names)
         if (_wcsicmp(s.c_str(), n.name) == 0) {
             a.id = n.id;
@@ -106,7 +106,8 @@ bool option(const std::wstring& a, const wchar_t* v, Options& o) {
 }
 
 bool takesValue(const std::wstring& a) {
-    for (const wchar_t* name : {L"--out", L"--timeout-ms", L"--cwd", L"--set", L"--set-file", L"--unset", L"--answer", L"--shots"})
+    for (const wchar_t* name :
+         {L"--out", L"--timeout-ms", L"--cwd", L"--set", L"--set-file", L"--unset", L"--answer", L"--shots"})
         if (a == name) return true;
     return false;
 }

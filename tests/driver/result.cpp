@@ -24,20 +24,21 @@ std::string textOrNull(bool have, const std::wstring& s) { return have ? jsonTex
 template <typename Map>
 std::string numbers(const Map& m) {
     std::string j = "{";
-    for (auto it = m.begin(); it != m.end(); ++it) j += (it == m.begin() ? "\"" : ", \"") + it->first + "\": " + num(it->second);
+    for (auto it = m.begin(); it != m.end(); ++it)
+        j += (it == m.begin() ? "\"" : ", \"") + it->first + "\": " + num(it->second);
     return j + "}";
 }
 
 std::string processEvent(const Process& p) {
     return "{\"t\": " + num(p.ticks / 10000) + ", \"kind\": \"process\", \"pid\": " + num(p.pid) +
-           ", \"image\": " + textOrNull(p.haveImage, p.image) + ", \"main\": " + jsonBool(p.main) +
-           ", \"via\": \"" + p.via + "\"}";
+           ", \"image\": " + textOrNull(p.haveImage, p.image) + ", \"main\": " + jsonBool(p.main) + ", \"via\": \"" +
+           p.via + "\"}";
 }
 
 std::string exitEvent(const Exit& e) {
     return "{\"t\": " + num(e.ticks / 10000) + ", \"kind\": \"exit\", \"pid\": " + num(e.pid) +
-           ", \"code\": " + numOrNull(e.haveCode, e.code) + (e.killed ? ", \"killed\": true" : "") +
-           ", \"via\": \"" + e.via + "\"}";
+           ", \"code\": " + numOrNull(e.haveCode, e.code) + (e.killed ? ", \"killed\": true" : "") + ", \"via\": \"" +
+           e.via + "\"}";
 }
 
 std::string boxEvent(const Box& b) {
@@ -45,8 +46,8 @@ std::string boxEvent(const Box& b) {
                     ", \"pid\": " + num(b.pid) + ", \"caption\": " + jsonText(b.caption) +
                     ", \"text\": " + jsonText(b.text) + ", \"buttons\": [";
     for (size_t i = 0; i < b.buttons.size(); i++)
-        j += (i ? ", " : "") + ("{\"id\": " + num(b.buttons[i].first) + ", \"text\": " +
-                                jsonText(b.buttons[i].second) + "}");
+        j += (i ? ", " : "") +
+             ("{\"id\": " + num(b.buttons[i].first) + ", \"text\": " + jsonText(b.buttons[i].second) + "}");
     j += "], \"defaultId\": " + numOrNull(b.defaultId >= 0, b.defaultId);
     j += ", \"icon\": \"" + b.icon + "\", \"iconScores\": " + numbers(b.scores);
     if (b.occluded) j += ", \"occluded\": true";  // pixels may show another window
@@ -71,8 +72,9 @@ std::vector<Event> events(const Job* job, const Boxes* boxes) {
     }
     if (boxes)
         for (const Box& b : boxes->all()) ev.push_back({b.shownT * 10000, b.seq, boxEvent(b)});
-    std::stable_sort(ev.begin(), ev.end(),
-                     [](const Event& a, const Event& b) { return a.ticks != b.ticks ? a.ticks < b.ticks : a.seq < b.seq; });
+    std::stable_sort(ev.begin(), ev.end(), [](const Event& a, const Event& b) {
+        return a.ticks != b.ticks ? a.ticks < b.ticks : a.seq < b.seq;
+    });
     return ev;
 }
 

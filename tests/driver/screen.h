@@ -19,7 +19,7 @@ Image crop(const Image& src, int x0, int y0, int w, int h);
 bool uniform(const Image& img);
 
 struct IconGuess {
-    std::string name = "none";                 // error, warning, question, information, none or unknown
+    std::string name = "none";                // error, warning, question, information, none or unknown
     std::map<std::string, long long> scores;  // the difference from each stock icon and from none
 };
 

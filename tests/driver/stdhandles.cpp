@@ -47,8 +47,7 @@ DWORD WINAPI StdHandles::readToEnd(void* param) {
     End& end = **ref;
     char buf[512];
     DWORD n = 0;
-    while (ReadFile(end.read.get(), buf, sizeof buf, &n, nullptr)) {
-    }
+    while (ReadFile(end.read.get(), buf, sizeof buf, &n, nullptr)) {}
     end.t = nowMs();
     end.read.close();
     return 0;

@@ -17,8 +17,7 @@ std::vector<HWND> topWindows() {
 
 std::vector<HWND> childrenInOrder(HWND parent) {
     std::vector<HWND> v;
-    for (HWND c = GetWindow(parent, GW_CHILD); c && v.size() < 1000; c = GetWindow(c, GW_HWNDNEXT))
-        v.push_back(c);
+    for (HWND c = GetWindow(parent, GW_CHILD); c && v.size() < 1000; c = GetWindow(c, GW_HWNDNEXT)) v.push_back(c);
     return v;
 }
 

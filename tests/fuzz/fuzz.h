@@ -25,12 +25,12 @@ struct ReleaseAfterInput {
 };
 
 // A failed property stops the run so that libFuzzer saves the input.
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
+#define CHECK(cond)                                                                      \
+    do {                                                                                 \
+        if (!(cond)) {                                                                   \
             fprintf(stderr, "property failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            __builtin_trap();                                                        \
-        }                                                                            \
+            __builtin_trap();                                                            \
+        }                                                                                \
     } while (0)
 
 inline std::string str(const Str& v) { return std::string(v.cString(), v.size()); }
@@ -66,9 +66,9 @@ inline std::vector<std::string> splitAt(const uint8_t* data, size_t size, char s
 // product decodes with arithmetic checks.
 inline size_t refDecode(const std::string& s, size_t i, uint32_t* cp) {
     struct Row {
-        uint8_t lo, hi;   // lead byte range
-        uint8_t len;      // sequence length
-        uint8_t lo2, hi2; // allowed range of the second byte
+        uint8_t lo, hi;    // lead byte range
+        uint8_t len;       // sequence length
+        uint8_t lo2, hi2;  // allowed range of the second byte
     };
     static const Row rows[] = {
         {0x00, 0x7F, 1, 0, 0},       {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},

@@ -29,8 +29,10 @@ std::string slashesTurned(std::string p) {
 std::vector<std::string> elementsOf(const std::string& rest) {
     std::vector<std::string> out(1);
     for (char c : rest) {
-        if (c == '\\') out.emplace_back();
-        else out.back() += c;
+        if (c == '\\')
+            out.emplace_back();
+        else
+            out.back() += c;
     }
     return out;
 }

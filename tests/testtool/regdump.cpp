@@ -35,8 +35,8 @@ int regdump(const wchar_t* subkey, const wchar_t* outPath) {
         }
     }
     DWORD subkeys = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr);
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
     RegCloseKey(key);
     return writeFile(outPath, j + "], \"subkeys\": " + std::to_string(subkeys) + "}\n") ? 0 : 3;
 }

@@ -29,8 +29,7 @@ void drain(HANDLE port, std::vector<Started>& started) {
     for (Started& p : started) {
         wchar_t path[MAX_PATH * 4];
         DWORD n = MAX_PATH * 4;
-        if (!p.name.empty() || !p.h.valid() || !QueryFullProcessImageNameW(p.h.get(), 0, path, &n) || n == 0)
-            continue;
+        if (!p.name.empty() || !p.h.valid() || !QueryFullProcessImageNameW(p.h.get(), 0, path, &n) || n == 0) continue;
         const wchar_t* base = path + n;
         while (base > path && base[-1] != L'\\') base--;
         p.name.assign(base, static_cast<size_t>(path + n - base));
@@ -89,11 +88,10 @@ int spawn(const wchar_t* outPath, DWORD timeoutMs, wchar_t** vars, int varCount,
     GetExitCodeProcess(process.get(), &code);
     drain(port.get(), started);
     std::string images;
-    for (const Started& p : started)
-        images += (images.empty() ? "" : ", ") + jsonText(p.name.empty() ? L"?" : p.name);
-    return writeFile(outPath, "{\"exitCode\": " + std::to_string(code) + ", \"processes\": " +
-                                  std::to_string(acct.TotalProcesses) + ", \"images\": [" + images +
-                                  "], \"timedOut\": " + jsonBool(timedOut) + "}\n")
+    for (const Started& p : started) images += (images.empty() ? "" : ", ") + jsonText(p.name.empty() ? L"?" : p.name);
+    return writeFile(outPath, "{\"exitCode\": " + std::to_string(code) +
+                                  ", \"processes\": " + std::to_string(acct.TotalProcesses) + ", \"images\": [" +
+                                  images + "], \"timedOut\": " + jsonBool(timedOut) + "}\n")
                ? 0
                : 3;
 }

@@ -25,6 +25,7 @@ struct CandidateCase {
 
 TEST(ChromeCandidates, Table) {
     const CandidateCase cases[] = {
+        // clang-format off
         {"all three variables and the program search, in order",
          {{"PROGRAMFILES", "C:\\Program Files"}, {"PROGRAMFILES(X86)", "C:\\Program Files (x86)"},
           {"LOCALAPPDATA", "C:\\Users\\ana\\AppData\\Local"}, {"PATH", "C:\\Chrome"},
@@ -43,6 +44,7 @@ TEST(ChromeCandidates, Table) {
          {{"PROGRAMFILES", "C:\\P"}, {"PATH", "C:\\Chrome"}}, {}, {under("C:\\P")}},
         {"the program search refuses a copy in the current folder",
          {{"PATH", "C:\\Chrome"}}, {"chrome.exe", "C:\\Chrome\\chrome.exe"}, {}},
+        // clang-format on
     };
     for (const CandidateCase& c : cases) {
         fakeStart({c.env, c.files, {}, {}});
@@ -64,6 +66,7 @@ struct FindCase {
 
 TEST(FindChrome, Table) {
     const FindCase cases[] = {
+        // clang-format off
         {"no variables at all: not found without a status call", {}, {}, {}, "", {}},
         {"first existing wins; the later one is never tested",
          {{"PROGRAMFILES", "C:\\P"}, {"LOCALAPPDATA", "C:\\L"}},
@@ -98,6 +101,7 @@ TEST(FindChrome, Table) {
           {"NoDefaultCurrentDirectoryInExePath", ""}},
          {"c:\\program files\\google\\chrome\\application\\chrome.exe"}, {}, "",
          {"c:\\program files\\google\\chrome\\application\\chrome.exe", under("C:\\Program Files")}},
+        // clang-format on
     };
     for (const FindCase& c : cases) {
         fakeStart({c.env, c.files, c.folders, {}});
@@ -118,6 +122,7 @@ struct LinkCase {
 TEST(FindChrome, ThroughLinks) {
     const std::vector<FakeVar> env = {{"PROGRAMFILES", "C:\\P"}, {"PROGRAMFILES(X86)", "C:\\X"}};
     const LinkCase cases[] = {
+        // clang-format off
         {"a dangling chrome.exe link is passed over for the next candidate",
          {{under("C:\\P"), "C:\\Old\\chrome.exe", false}}, {under("C:\\X")}, {}, under("C:\\X")},
         {"a chrome.exe link to a folder is passed over", {{under("C:\\P"), "C:\\D", false}}, {under("C:\\X")},
@@ -128,6 +133,7 @@ TEST(FindChrome, ThroughLinks) {
          {"D:\\Chrome\\chrome.exe", under("C:\\X")}, {}, under("C:\\P")},
         {"only dangling links: not found", {{under("C:\\P"), "C:\\Gone", false}, {under("C:\\X"), "C:\\Gone", false}},
          {}, {}, ""},
+        // clang-format on
     };
     for (const LinkCase& c : cases) {
         fakeStart({env, c.files, c.folders, c.links});

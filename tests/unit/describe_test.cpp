@@ -27,6 +27,7 @@ TEST(DescribeError, Table) {
         uint32_t code;
         const char* want;
     } cases[] = {
+        // clang-format off
         {"US English first", {{{2, en}, u"File not found.\r\n"}, {{2, other}, u"Arquivo não encontrado.\r\n"}}, 2,
          "File not found."},
         {"the default language where US English has none", {{{5, other}, u"Acesso negado.\r\n"}}, 5,
@@ -41,6 +42,7 @@ TEST(DescribeError, Table) {
          "Dez."},
         {"UTF-16 becomes UTF-8, above U+FFFF too", {{{11, en}, u"Opera\u00e7\u00e3o \U0001F600\r\n"}}, 11,
          "Opera\xc3\xa7\xc3\xa3o \xf0\x9f\x98\x80"},
+        // clang-format on
     };
     for (const Case& c : cases) EXPECT_EQ(describe(c.table, c.code), c.want) << c.why;
 }

@@ -13,18 +13,18 @@
 #include <vector>
 
 struct FakeNode {
-    bool folder = false;   // for a link: a folder link (its own attributes say folder)
-    int identity = 0;      // equal identities: the same file under two paths
-    std::string target;    // not empty: a symbolic link to this path
+    bool folder = false;       // for a link: a folder link (its own attributes say folder)
+    int identity = 0;          // equal identities: the same file under two paths
+    std::string target;        // not empty: a symbolic link to this path
     uint32_t ownFails = 0;     // the code the own read fails with (a share root: ERROR_BAD_NETPATH)
     uint32_t followFails = 0;  // the code the followed read fails with here (an app execution alias)
 };
 
 struct FakeWorld {
-    std::map<std::string, std::string> env;  // names upper-cased: lookup ignores case
-    std::map<std::string, FakeNode> nodes;   // exact path texts
+    std::map<std::string, std::string> env;                            // names upper-cased: lookup ignores case
+    std::map<std::string, FakeNode> nodes;                             // exact path texts
     std::map<std::pair<uint32_t, uint32_t>, std::u16string> messages;  // by code and language
-    std::vector<std::string> ownCalls, followedCalls;  // one own read for every status
+    std::vector<std::string> ownCalls, followedCalls;                  // one own read for every status
     std::vector<std::pair<std::string, std::string>> sameFileCalls;
     std::vector<void*> closed;  // handles closeHandle was given
     bool record = true;
@@ -38,8 +38,10 @@ struct FakeVar {
 };
 
 struct FakeFile {
-    FakeFile(std::string path, int identity = 0) : path(std::move(path)), identity(identity) {}  // NOLINT(google-explicit-constructor): a path alone is a file
-    FakeFile(const char* path, int identity = 0) : FakeFile(std::string(path), identity) {}  // NOLINT(google-explicit-constructor): so is a literal one
+    // NOLINTNEXTLINE(google-explicit-constructor): a path alone is a file
+    FakeFile(std::string path, int identity = 0) : path(std::move(path)), identity(identity) {}
+    // NOLINTNEXTLINE(google-explicit-constructor): so is a literal one
+    FakeFile(const char* path, int identity = 0) : FakeFile(std::string(path), identity) {}
     std::string path;
     int identity;  // 0: a file of its own; equal others: one file under several paths
 };

@@ -69,7 +69,8 @@ TEST(Handle, MovesHandOver) {
         c = std::move(same);
         EXPECT_EQ(c.get(), h(0x10)) << "a self-move keeps the handle";
     }
-    EXPECT_EQ(fake.closed, (std::vector<Handle>{h(0x20), h(0x10)})) << "the moved handle is closed once, by its last owner";
+    EXPECT_EQ(fake.closed, (std::vector<Handle>{h(0x20), h(0x10)}))
+        << "the moved handle is closed once, by its last owner";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct CharCase {
 
 TEST(LowerChar, Table) {
     const CharCase cases[] = {
+        // clang-format off
         {'A', 'a', "first ASCII capital"},
         {'Z', 'z', "last ASCII capital"},
         {'@', '@', "just before A"},
@@ -53,6 +54,7 @@ TEST(LowerChar, Table) {
         {0x10FFFF, 0x10FFFF, "highest code point"},
         {0x110000, 0x110000, "beyond the code points"},
         {0xFFFFFFFF, 0xFFFFFFFF, "largest value"},
+        // clang-format on
     };
     for (const CharCase& c : cases) EXPECT_EQ(lowerChar(c.in), c.out) << std::hex << c.in << ": " << c.why;
 }
@@ -73,6 +75,7 @@ struct TextCase {
 
 TEST(LowerCase, Texts) {
     const TextCase cases[] = {
+        // clang-format off
         {"", "", "empty"},
         {"C:\\Program Files\\Google\\Chrome.EXE", "c:\\program files\\google\\chrome.exe", "ASCII path"},
         {"\xc3\x83", "\xc3\xa3", "A with tilde"},
@@ -102,6 +105,7 @@ TEST(LowerCase, Texts) {
         {"\xed\xa0\x80" "A", "\xed\xa0\x80" "a", "encoded lone surrogate"},
         {"\xf4\x90\x80\x80", "\xf4\x90\x80\x80", "above U+10FFFF"},
         {std::string("A\0B", 3), std::string("a\0b", 3), "NUL inside"},
+        // clang-format on
     };
     for (const TextCase& c : cases) EXPECT_EQ(s(lowerCase(sv(c.in))), c.out) << c.why;
 }

@@ -28,9 +28,12 @@ struct Case {
 void setUp(const Case& c) {
     FakeSetup setup{c.env, {}, {}, {}};
     for (const Node& n : c.nodes) {
-        if (n.identity == folder) setup.folders.push_back(n.path);
-        else if (n.identity == dangling) setup.links.push_back({n.path, "C:\\gone"});
-        else setup.files.push_back({n.path, n.identity});
+        if (n.identity == folder)
+            setup.folders.push_back(n.path);
+        else if (n.identity == dangling)
+            setup.links.push_back({n.path, "C:\\gone"});
+        else
+            setup.files.push_back({n.path, n.identity});
     }
     fakeStart(setup);
 }
@@ -54,6 +57,7 @@ void expectOutcome(const Case& c) {
 // The outcome table: what the first match of each folder leads to.
 TEST(FindProgram, OutcomeTable) {
     const Case cases[] = {
+        // clang-format off
         {"absolute PATH match, nothing remembered: the result",
          {{"PATH", "C:\\Windows"}}, {{"C:\\Windows\\reg.exe", 1}}, "reg.exe", "C:\\Windows\\reg.exe"},
         {"nothing anywhere: not found",
@@ -94,12 +98,14 @@ TEST(FindProgram, OutcomeTable) {
         {"dot entry is relative and names the current folder through PATH",
          {{"PATH", ".;C:\\bin"}, {"NoDefaultCurrentDirectoryInExePath", "1"}},
          {{"reg.exe", 1}, {"C:\\bin\\reg.exe", 2}}, "reg.exe", nullptr},
+        // clang-format on
     };
     for (const Case& c : cases) expectOutcome(c);
 }
 
 TEST(FindProgram, CurrentFolderAndEnvironment) {
     const Case cases[] = {
+        // clang-format off
         {"NoDefaultCurrentDirectoryInExePath present and empty: the current folder is not tried",
          {{"PATH", "C:\\Windows"}, {"NoDefaultCurrentDirectoryInExePath", ""}},
          {{"reg.exe", 1}, {"C:\\Windows\\reg.exe", 2}}, "reg.exe", "C:\\Windows\\reg.exe"},
@@ -110,12 +116,14 @@ TEST(FindProgram, CurrentFolderAndEnvironment) {
          {}, {{"reg.exe", 1}}, "reg.exe", nullptr},
         {"PATH of separators only: not found",
          {{"PATH", ";;\"\";"}}, {{"reg.exe", 1}}, "reg.exe", nullptr},
+        // clang-format on
     };
     for (const Case& c : cases) expectOutcome(c);
 }
 
 TEST(FindProgram, PathEntries) {
     const Case cases[] = {
+        // clang-format off
         {"quoted entry keeps its ;",
          {{"PATH", "\"C:\\odd;dir\";C:\\Windows"}}, {{"C:\\odd;dir\\reg.exe", 1}, {"C:\\Windows\\reg.exe", 2}},
          "reg.exe", "C:\\odd;dir\\reg.exe"},
@@ -134,12 +142,14 @@ TEST(FindProgram, PathEntries) {
         {"entry cleaned by the join",
          {{"PATH", "C:/Windows/./System32/../System32"}}, {{"C:\\Windows\\System32\\reg.exe", 1}}, "reg.exe",
          "C:\\Windows\\System32\\reg.exe"},
+        // clang-format on
     };
     for (const Case& c : cases) expectOutcome(c);
 }
 
 TEST(FindProgram, ExtensionsAndFolders) {
     const Case cases[] = {
+        // clang-format off
         {"name with an extension is tried as it is first",
          {{"PATH", "C:\\W"}, {"PATHEXT", ".EXE"}}, {{"C:\\W\\reg.exe", 1}, {"C:\\W\\reg.exe.exe", 2}}, "reg.exe",
          "C:\\W\\reg.exe"},
@@ -184,6 +194,7 @@ TEST(FindProgram, ExtensionsAndFolders) {
          {{"PATH", "C:\\W"}}, {{"reg.com", 5}, {"reg.exe", 6}, {"C:\\W\\reg.exe", 6}}, "reg", nullptr},
         {"a dot in a folder-free name counts as an extension",
          {{"PATH", "C:\\W"}, {"PATHEXT", ".EXE"}}, {{"C:\\W\\my.tool", 1}}, "my.tool", "C:\\W\\my.tool"},
+        // clang-format on
     };
     for (const Case& c : cases) expectOutcome(c);
 }
@@ -198,6 +209,7 @@ struct ProbeCase {
 // The exact candidates and their order, when nothing exists.
 TEST(FindProgram, ProbeOrder) {
     const ProbeCase cases[] = {
+        // clang-format off
         {"current folder first, as the bare name, then each entry; default extensions",
          {{"PATH", "C:\\A;bin"}},
          "reg",
@@ -213,6 +225,7 @@ TEST(FindProgram, ProbeOrder) {
          "reg",
          {"C:\\A\\reg.exe"}},
         {"no PATH: no probe at all", {{"PATHEXT", ".exe"}}, "reg", {}},
+        // clang-format on
     };
     for (const ProbeCase& c : cases) {
         fakeStart({c.env, {}, {}, {}});

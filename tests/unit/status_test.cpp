@@ -6,8 +6,8 @@
 
 namespace {
 
-const uint32_t badNetPath = 53;      // ERROR_BAD_NETPATH: a share root's own attributes
-const uint32_t badNetName = 67;      // ERROR_BAD_NET_NAME
+const uint32_t badNetPath = 53;        // ERROR_BAD_NETPATH: a share root's own attributes
+const uint32_t badNetName = 67;        // ERROR_BAD_NET_NAME
 const uint32_t cantAccessFile = 1920;  // ERROR_CANT_ACCESS_FILE: an app execution alias, followed
 const uint32_t accessDenied = 5;
 
@@ -32,6 +32,7 @@ struct StatusCase {
 
 TEST(FileStatus, Table) {
     const StatusCase cases[] = {
+        // clang-format off
         {"a plain file: its own attributes, no followed read", {{"C:\\f", file()}}, "C:\\f", 0, false, false},
         {"a plain folder: its own attributes, no followed read", {{"C:\\d", folder()}}, "C:\\d", 0, true, false},
         {"nothing there: the own read's code, no followed read", {}, "C:\\f", 2, false, false},
@@ -65,6 +66,7 @@ TEST(FileStatus, Table) {
          {{"C:\\a.exe", FakeNode{false, 0, "C:\\app", 0, cantAccessFile}}}, "C:\\a.exe", 0, false, true},
         {"a link the followed read is refused through fails with that refusal",
          {{"C:\\l", FakeNode{false, 0, "C:\\f", 0, accessDenied}}}, "C:\\l", accessDenied, false, true},
+        // clang-format on
     };
     for (const StatusCase& c : cases) {
         fakeStart();

@@ -9,4 +9,3 @@
 inline std::string s(const Str& v) { return std::string(v.cString(), v.size()); }
 inline std::string s(Sv v) { return std::string(v.p, v.n); }
 inline Sv sv(const std::string& v) { return Sv(v.data(), v.size()); }
-

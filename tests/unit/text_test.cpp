@@ -30,6 +30,7 @@ TEST(PsEsc, EveryQuoteCharacterTwiceAndNothingElse) {
         const char* what;
         std::string in, out;
     } table[] = {
+        // clang-format off
         {"apostrophe U+0027", "a'b", "a''b"},
         {"left single quote U+2018", "a\xe2\x80\x98" "b", "a\xe2\x80\x98\xe2\x80\x98" "b"},
         {"right single quote U+2019", "a\xe2\x80\x99" "b", "a\xe2\x80\x99\xe2\x80\x99" "b"},
@@ -41,6 +42,7 @@ TEST(PsEsc, EveryQuoteCharacterTwiceAndNothingElse) {
         {"a run of quotes, each doubled", "''\xe2\x80\x99", "''''\xe2\x80\x99\xe2\x80\x99"},
         {"a cut sequence is copied as it is", "a\xe2\x80", "a\xe2\x80"},
         {"empty", "", ""},
+        // clang-format on
     };
     for (const auto& c : table) EXPECT_EQ(esc(c.in), "'" + c.out) << c.what;
 }

@@ -18,6 +18,7 @@ struct Case {
 
 TEST(Utf16, Conversion) {
     const Case cases[] = {
+        // clang-format off
         {"", {}, "empty text gives the terminator alone"},
         {"abc", {'a', 'b', 'c'}, "ASCII"},
         {"\xc3\xa3", {0xE3}, "two bytes: a with tilde"},
@@ -36,6 +37,7 @@ TEST(Utf16, Conversion) {
         {"\x80x\xbf", {0xFFFD, 'x', 0xFFFD}, "stray continuation bytes"},
         {"\xff\xfe", {0xFFFD, 0xFFFD}, "bytes that never start a sequence"},
         {"N\xc3\xa3o\n\nx", {'N', 0xE3, 'o', '\n', '\n', 'x'}, "line feeds stay single units"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         U16 u = toUtf16(sv(c.in));
@@ -56,11 +58,13 @@ TEST(Utf16, NulByteFails) {
 TEST(Utf16, RoundTripThroughUtf8) {
     // Everything Windows may hand over, lone surrogates included, comes back unit for unit.
     const std::vector<char16_t> inputs[] = {
+        // clang-format off
         {'a', 0xE3, 0x2019, 0xD83D, 0xDE00},
         {0xD800},
         {0xDC00, 'x'},
         {0xD800, 0xD800, 0xDC00},
         {},
+        // clang-format on
     };
     for (const auto& in : inputs) {
         Str u8 = fromUtf16(in.data(), in.size());

@@ -83,8 +83,8 @@ string intent(const Parsed& p) {
         splitIconLocation(s.iconLocation, file, index);
         return ", \"kind\": \"shortcut\", \"shortcutPath\": " + q(s.path) + ", \"targetPath\": " + q(s.targetPath) +
                ", \"workingDirectory\": " + q(s.workingDirectory) + ", \"iconLocation\": " + q(s.iconLocation) +
-               ", \"iconPath\": " + q(file) + ", \"iconIndex\": " + num(index) + ", \"description\": " +
-               q(s.description);
+               ", \"iconPath\": " + q(file) + ", \"iconIndex\": " + num(index) +
+               ", \"description\": " + q(s.description);
     }
     return string(", \"kind\": \"") + (removed.empty() ? "script" : "removal") + "\", \"removed\": [" + removed + "]";
 }

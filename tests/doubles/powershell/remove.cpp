@@ -45,8 +45,9 @@ struct Skip {
 
 // Where an open of `p` really lands, "" when it cannot be opened.
 wstring finalPath(const wstring& p) {
-    FileHandle h(CreateFileW(api(p).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FileHandle h(CreateFileW(api(p).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!h.valid()) return wstring();
     static wchar_t buf[32768];
     DWORD n = GetFinalPathNameByHandleW(h.get(), buf, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -139,8 +140,8 @@ string removeItem(const wstring& path) {
     bool gone = removeTree(f, f.substr(cut + 1), attrs, finalPath(f.substr(0, cut < 3 ? 3 : cut)), skipped);
     j += ", \"outcome\": " + string(gone ? "\"removed\"" : "\"partial\"") + ", \"skipped\": [";
     for (size_t i = 0; i < skipped.size(); i++)
-        j += (i ? ", " : "") + ("{\"path\": " + jsonText(skipped[i].path) + ", \"error\": " +
-                                std::to_string(skipped[i].error) +
-                                (skipped[i].why ? ", \"why\": \"" + string(skipped[i].why) + "\"" : string()) + "}");
+        j += (i ? ", " : "") +
+             ("{\"path\": " + jsonText(skipped[i].path) + ", \"error\": " + std::to_string(skipped[i].error) +
+              (skipped[i].why ? ", \"why\": \"" + string(skipped[i].why) + "\"" : string()) + "}");
     return j + "]}";
 }
