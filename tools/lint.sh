@@ -2,13 +2,14 @@
 # Static analysis of the whole tree; exits non-zero on any finding.
 #   tools/lint.sh tidy       clang-tidy with .clang-tidy
 #   tools/lint.sh cppcheck   cppcheck
+#   tools/lint.sh format     clang-format with .clang-format: every tracked C++ file as it would write it
 # Both read the compile databases that CMake writes for the windows, native and
 # fuzz presets, so configure those first (test.sh does). clang-tidy's checks are
 # .clang-tidy's, and tests/.clang-tidy's and bench/.clang-tidy's for the code there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
-usage() { echo "usage: $0 tidy|cppcheck" >&2; exit 2; }
+usage() { echo "usage: $0 tidy|cppcheck|format" >&2; exit 2; }
 
 # One clang-tidy run, started by xargs below: "DATABASE FILE LOG" in $2,
 # tab-separated. Its output goes to a log of its own, so that parallel runs
@@ -19,7 +20,13 @@ if [ "${1:-}" = _tidy-file ]; then
 fi
 
 [ $# -eq 1 ] || usage
-case "$1" in tidy|cppcheck) ;; *) usage ;; esac
+case "$1" in tidy|cppcheck|format) ;; *) usage ;; esac
+if [ "$1" = format ]; then
+  cd "$root"
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+  echo "clang-format: $(git ls-files '*.cpp' '*.h' | wc -l) files as .clang-format writes them"
+  exit 0
+fi
 # A folder for each tool, since CTest runs the two at once.
 out="$root/build/lint/$1"
 for db in "$root"/build/{windows,native,fuzz}/compile_commands.json; do
