@@ -70,7 +70,7 @@ size_t Job::find(DWORD pid, const char* via) {
 
 void Job::queryImages() {
     for (Process& p : procs_) {
-        if (p.haveImage || !p.handle.valid() || p.tries++ > 200) continue;
+        if (p.haveImage || p.exited || !p.handle.valid()) continue;
         std::vector<wchar_t> b(32768);
         DWORD n = static_cast<DWORD>(b.size());
         if (QueryFullProcessImageNameW(p.handle.get(), 0, b.data(), &n) && n > 0) {
@@ -82,8 +82,8 @@ void Job::queryImages() {
 
 void Job::exited(Process& p, const char* via) {
     if (p.exited) return;
+    queryImages();  // the last chance: an ended process is not asked again
     p.exited = true;
-    queryImages();
     Exit e;
     if (p.handle.valid()) {
         // The job message can come a moment before the process object is signalled.

@@ -33,11 +33,11 @@ struct Process {
     // before it has ended.
     i64 ticks = 0;
     size_t seq = 0;
-    // Wine cannot tell a new process's image path at once: it is asked
-    // again on later ticks until it is known.
+    // Wine cannot tell a new process's image path until the process has
+    // started up, which on a loaded machine can take seconds: it is asked
+    // again on every tick until it is known or the process has ended.
     std::wstring image;
     bool haveImage = false;
-    int tries = 0;
     bool exited = false;
 };
 
