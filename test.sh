@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs what the tests lack, builds everything and runs every test through CTest.
+# Installs what the tests lack, builds everything and runs every test through CTest: the "all"
+# workflow preset (the native build, which builds the windows and fuzz presets too, then its tests).
+#   ./test.sh          everything
+#   ./test.sh ARGS...  the same build, then CTest with ARGS (-R REGEX, -L, --rerun-failed, ...)
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-./build.sh
-cmake --preset native >/dev/null
-cmake --build --preset native
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
 # As many tests at once as the machine has cores, and as many again: the e2e tests spend most of
 # their time waiting on Wine.
-ctest --preset native -j "$(( $(nproc) * 2 ))" "$@"
+export CTEST_PARALLEL_LEVEL=$(( $(nproc) * 2 ))
+if [ $# -eq 0 ]; then
+  exec cmake --workflow --preset all
+fi
+cmake --preset native >/dev/null
+cmake --build --preset native
+ctest --preset native "$@"

@@ -14,3 +14,17 @@ target_include_directories(varno_portable PUBLIC base shared setup launcher unin
 target_compile_options(varno_portable PUBLIC ${SANITIZE})
 target_link_libraries(varno_portable PUBLIC varno_warnings)
 target_link_options(varno_portable PUBLIC ${SANITIZE})
+
+# The Windows build and the fuzz targets are builds of their own (another
+# toolchain, another compiler), made by their presets. With VARNO_PRESETS on,
+# as the native preset has it, this build drives them, so that one configure
+# and one build make everything the tests use (the "all" workflow preset).
+option(VARNO_PRESETS "Build the windows and fuzz presets too" OFF)
+if(VARNO_PRESETS)
+  foreach(preset windows fuzz)
+    add_custom_target(preset_${preset} ALL
+      COMMAND ${CMAKE_COMMAND} --preset ${preset}
+      COMMAND ${CMAKE_COMMAND} --build --preset ${preset}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} USES_TERMINAL VERBATIM)
+  endforeach()
+endif()
