@@ -29,6 +29,7 @@ if [ -z "$pkcs12" ]; then
   install_missing "${BUILD_PACKAGES[@]}"
   cmake --preset windows >/dev/null
   cmake --build --preset windows
+  cmake --install build/windows >/dev/null
   bin=build/windows/bin setup=out/setup.exe
 else
   install_missing "${BUILD_PACKAGES[@]}" "${SIGN_PACKAGES[@]}"

@@ -27,4 +27,8 @@ if(VARNO_PRESETS)
       COMMAND ${CMAKE_COMMAND} --build --preset ${preset}
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} USES_TERMINAL VERBATIM)
   endforeach()
+  # out/setup.exe, which the tests hold as what ships.
+  add_custom_command(TARGET preset_windows POST_BUILD
+    COMMAND ${CMAKE_COMMAND} --install ${PROJECT_SOURCE_DIR}/build/windows
+    VERBATIM)
 endif()

@@ -146,7 +146,7 @@ if(VARNO_SIGN_PKCS12)
     VERBATIM)
   add_custom_target(signed_setup ALL DEPENDS ${VARNO_SIGNED_SETUP})
 else()
-  set(VARNO_SETUP_DIR ${CMAKE_SOURCE_DIR}/out CACHE PATH "Where the unsigned setup.exe goes")
-  set_target_properties(setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARNO_SETUP_DIR})
+  # What ships: setup.exe, which carries the rest (the windows preset installs into out/).
+  install(PROGRAMS $<TARGET_FILE:setup> DESTINATION .)
 endif()
 

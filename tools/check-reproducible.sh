@@ -19,7 +19,7 @@ export SOURCE_DATE_EPOCH
 cmake -S "$dir" -B "$dir/b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$dir/cmake/mingw-toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$dir/b" --target setup >/dev/null
-if cmp "$ref" "$dir/out/setup.exe"; then
+if cmp "$ref" "$dir/b/bin/setup.exe"; then
   echo "setup.exe is reproducible ($(stat -c %s "$ref") bytes)"
 else
   echo "a build from $dir differs from $ref" >&2
