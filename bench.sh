@@ -20,6 +20,6 @@ trap 'python3 tests/e2e/wine_session.py down' EXIT
 # texts from the tests' oracle (bench/nsis.py).
 python3 bench/nsis.py
 
-# run.py builds the floors (bench/floors.py): the install and uninstall floors
-# need the Wine user's folders.
+# run.py has CMake build the floors in build/windows (bench/floors.py): the
+# install and uninstall floors need the Wine user's folders.
 python3 bench/run.py

@@ -1,7 +1,7 @@
 // The floor for the launcher's figure: a program that does nothing but start
 // the chrome.exe double under %PROGRAMFILES%\Google\Chrome\Application and end.
 // No C runtime, an entry point of its own, kernel32.dll alone.
-// bench/floors.py builds it with -Os -nostdlib -nostartfiles -Wl,-e,floorEntry.
+// Built by bench/CMakeLists.txt, its entry floorEntry.
 #include <windows.h>
 
 #include "floor_start.h"

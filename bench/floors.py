@@ -1,13 +1,14 @@
-"""The floors, built into build/bench: floor.exe (bench/floor.cpp), which starts the chrome.exe
-double, and the install and uninstall floors (bench/floor_setup.cpp and bench/floor_uninstall.cpp,
-each with bench/floor_job.cpp), which do our setup's and our uninstaller's job with every path and
-command line compiled in.
+"""The floors, which the windows build makes (bench/CMakeLists.txt) into build/windows/bench:
+floor.exe (bench/floor.cpp), which starts the chrome.exe double, and the install and uninstall
+floors (bench/floor_setup.cpp and bench/floor_uninstall.cpp, each with bench/floor_job.cpp), which
+do our setup's and our uninstaller's job with every path and command line compiled in.
 
 Those two are built once the Wine session is up, for the bench user's folders and for the case
 each floor always runs in (its PATH names the case's own folder, where the PowerShell double
-lies): the job of each, generated here from the oracle, is an assembler file of UTF-16 texts, the
-command lines our programs would write (the Windows convention that CommandLineToArgvW reverses,
-as subprocess.list2cmdline writes it) and the full paths their search would find."""
+lies): the job of each, generated here from the oracle into the build tree, where the build
+expects it, is an assembler file of UTF-16 texts, the command lines our programs would write (the
+Windows convention that CommandLineToArgvW reverses, as subprocess.list2cmdline writes it) and the
+full paths their search would find."""
 
 import ntpath
 import os
@@ -19,26 +20,14 @@ import programs
 from wine_session import PREFIX
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+BUILD = os.path.join(os.path.dirname(HERE), "build", "windows")
+FLOORS = os.path.join(BUILD, "bench")
 
 
-# The manifest the build put into our programs: each floor carries it too, so
-# that Windows sets up the same activation context (Common Controls 6 for the
-# boxes) and display-scaling awareness before either starts.
-MANIFEST = os.path.join(os.path.dirname(HERE), "build", "windows", "program.manifest")
-
-
-def compile_floor(out, name, entry, *sources):
-    """Builds out/<name>.exe: no C runtime, an entry point of its own, kernel32.dll alone, and
-    our programs' manifest as its one resource."""
-    exe = os.path.join(out, name + ".exe")
-    rc, res = os.path.join(out, "manifest.rc"), os.path.join(out, "manifest.o")
-    with open(rc, "w") as f:
-        f.write('1 24 "%s"\n' % MANIFEST)
-    subprocess.run(["x86_64-w64-mingw32-windres", rc, "-O", "coff", "-o", res], check=True)
-    subprocess.run(["x86_64-w64-mingw32-g++", "-Os", "-nostdlib", "-nostartfiles", "-Wl,-e," + entry,
-                    "-Wl,--subsystem,windows", "-Wall", "-Wextra", "-Werror", "-o", exe] + list(sources) +
-                   [res, "-lkernel32"], check=True)
-    return exe
+def build(name):
+    """Has CMake build the floor name; returns the path of its image."""
+    subprocess.run(["cmake", "--build", BUILD, "--target", name], check=True)
+    return os.path.join(FLOORS, name + ".exe")
 
 
 def unix_form(path):
@@ -145,19 +134,15 @@ def uninstall_job(at, case):
     return job
 
 
-def build_launch_floor(out):
-    return compile_floor(out, "floor", "floorEntry", os.path.join(HERE, "floor.cpp"))
+def build_launch_floor():
+    return build("floor")
 
 
-def build_job_floors(out, at, setup_case, uninstall_case):
+def build_job_floors(at, setup_case, uninstall_case):
     """The install and uninstall floors for the user folders at (Windows form), each to run in its
     case; returns their paths."""
     built = []
-    for name, entry, source, job in (("floor-setup", "floorSetupEntry", "floor_setup.cpp", setup_job(at, setup_case)),
-                                     ("floor-uninstall", "floorUninstallEntry", "floor_uninstall.cpp",
-                                      uninstall_job(at, uninstall_case))):
-        data = os.path.join(out, name + "-job.s")
-        job.write(data)
-        built.append(compile_floor(out, name, entry, os.path.join(HERE, source), os.path.join(HERE, "floor_job.cpp"),
-                                   data))
+    for name, job in (("floor-setup", setup_job(at, setup_case)), ("floor-uninstall", uninstall_job(at, uninstall_case))):
+        job.write(os.path.join(FLOORS, name + "-job.s"))
+        built.append(build(name))
     return built

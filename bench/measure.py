@@ -236,14 +236,13 @@ def one_round(user, pairs, launch_floor, n):
                  floor_uninstall=floor_removal, nsis_setup=nsis_setup, nsis_uninstall=nsis_removal)
 
 
-def sizes(out):
+def sizes(out, launch_floor, floor_setup, floor_uninstall):
     size = os.path.getsize
     return Sizes(launcher=size(programs.LAUNCHER_EXE), uninstaller=size(programs.UNINSTALLER_EXE),
                  icon=size(programs.ICON_FILE), setup=size(programs.SETUP_EXE),
                  nsis_lzma=size(os.path.join(out, "nsis-lzma.exe")),
-                 nsis_store=size(os.path.join(out, "nsis-store.exe")), floor=size(os.path.join(out, "floor.exe")),
-                 floor_setup=size(os.path.join(out, "floor-setup.exe")),
-                 floor_uninstall=size(os.path.join(out, "floor-uninstall.exe")))
+                 nsis_store=size(os.path.join(out, "nsis-store.exe")), floor=size(launch_floor),
+                 floor_setup=size(floor_setup), floor_uninstall=size(floor_uninstall))
 
 
 def loadavg():
@@ -256,19 +255,19 @@ def measure(out):
     """The whole benchmark's runs, with the Wine session up: the floors built, the entries checked
     once, one warm-up round, then RUNS rounds with ours and theirs alternating. A round in which a
     run went wrong is dropped whole and run again, and the reason kept for the page. out holds what
-    bench.sh built there, the NSIS installers, and receives the floors."""
+    bench.sh built there, the NSIS installers; the floors are built into the windows build."""
     user = User()
     user.own_folders()
     wine_session.reg(["add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "winemenubuilder.exe", "/t", "REG_SZ",
                       "/d", "", "/f"])
     user.clean()
-    launch_floor = floors.build_launch_floor(out)
-    floor_setup, floor_uninstall = floors.build_job_floors(out, user.windows, Case(FLOOR_SETUP_CASE),
+    launch_floor = floors.build_launch_floor()
+    floor_setup, floor_uninstall = floors.build_job_floors(user.windows, Case(FLOOR_SETUP_CASE),
                                                            Case(FLOOR_UNINSTALL_CASE))
     ours, floor, nsis = installers(out, floor_setup)
     pairs = ((ours, uninstall_ours), (floor, uninstall_floor(floor_uninstall)), (nsis, uninstall_nsis))
     check_entries(user, pairs)
-    measured = Measured(sizes=sizes(out), load_before=loadavg())
+    measured = Measured(sizes=sizes(out, launch_floor, floor_setup, floor_uninstall), load_before=loadavg())
     n = 0
     while n <= RUNS:
         try:

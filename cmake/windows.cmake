@@ -150,3 +150,8 @@ else()
   install(PROGRAMS $<TARGET_FILE:setup> DESTINATION .)
 endif()
 
+# The benchmark's floors (bench/), which bench.sh builds: none by default.
+option(VARNO_BENCH "Add the benchmark's floors (bench/CMakeLists.txt)" OFF)
+if(VARNO_BENCH)
+  add_subdirectory(bench)
+endif()

@@ -45,14 +45,13 @@ mingw_cxx_includes() {
 #   build/native:  the native build (the portable pieces and the unit tests);
 #   build/fuzz:    the fuzz targets;
 #   windows:       what only the Windows build compiles (*_win.cpp, the program
-#                  mains, the test tools), from build/windows made fit for clang:
-#                  for the MinGW target, without GCC-only flags, with the MinGW
-#                  headers and none of the host's; and the floors, which the
-#                  bench builds with its own command line.
+#                  mains, the test tools, the bench's floors), from build/windows
+#                  made fit for clang: for the MinGW target, without GCC-only
+#                  flags, with the MinGW headers and none of the host's.
 # Also written: the file lists for cppcheck, by platform.
 make_lists() {
   python3 - "$root" "$out" $(mingw_cxx_includes) <<'EOF'
-import glob, json, os, shlex, sys
+import json, os, shlex, sys
 root, out, cxx_includes = sys.argv[1], sys.argv[2], sys.argv[3:]
 
 def load(preset):
@@ -77,9 +76,7 @@ seen |= {os.path.realpath(e["file"]) for e in fuzz}
 gcc_only = {"-fno-tree-loop-distribute-patterns", "-fno-early-inlining", "-mincoming-stack-boundary=4",
             "-malign-data=abi"}
 windows = []
-bench = [{"directory": root, "file": src, "command": shlex.join(["x86_64-w64-mingw32-g++", "-Os", "-std=gnu++17", "-c", src])}
-         for src in sorted(glob.glob(os.path.join(root, "bench/*.cpp")))]
-for e in load("windows") + bench:
+for e in load("windows"):
     if os.path.realpath(e["file"]) in seen:
         continue
     seen.add(os.path.realpath(e["file"]))
