@@ -2,7 +2,7 @@
 # Installs what the build lacks and builds out/setup.exe with the two programs it carries.
 #   ./build.sh
 #   ./build.sh --sign PKCS12 (--password-file FILE | --password-env NAME) [--timestamp URL]
-# The second builds a signed release into out/signed/setup.exe (build/windows-signed).
+# The second builds a signed release in build/windows-signed and installs out/signed/setup.exe.
 set -euo pipefail
 cd "$(dirname "$0")"
 usage() {
@@ -32,11 +32,14 @@ if [ -z "$pkcs12" ]; then
   cmake --install build/windows >/dev/null
   bin=build/windows/bin setup=out/setup.exe
 else
+  # An earlier release's setup.exe goes first: a run that fails leaves none.
+  rm -f out/signed/setup.exe
   install_missing "${BUILD_PACKAGES[@]}" "${SIGN_PACKAGES[@]}"
   # Every setting given each time, so that none is left from an earlier run.
   cmake --preset windows-signed -DVARNO_SIGN_PKCS12="$pkcs12" -DVARNO_SIGN_PASSWORD_FILE="$passfile" \
     -DVARNO_SIGN_PASSWORD_ENV="$passenv" -DVARNO_SIGN_TIMESTAMP_URL="$timestamp" >/dev/null
   cmake --build --preset windows-signed
+  cmake --install build/windows-signed >/dev/null
   bin=build/windows-signed/bin setup=out/signed/setup.exe
 fi
 for f in "$bin/$launcher" "$bin/$uninstaller" "$setup"; do

@@ -1,8 +1,10 @@
 # Release signing, opt-in: given a code-signing certificate with its key, the
 # launcher and the uninstaller are signed right after their link and checks, so
-# that setup.exe carries the signed images, and setup.exe is signed into
-# out/signed/. The password is never a setting itself: only the file that
-# holds it, or the name of the variable that holds it when the build runs.
+# that setup.exe carries the signed images, and setup.exe is signed into the
+# build tree's signed/, which the install takes it from (the windows-signed
+# preset installs into out/signed). The password is never a setting itself:
+# only the file that holds it, or the name of the variable that holds it when
+# the build runs.
 set(VARNO_SIGN_PKCS12 "" CACHE FILEPATH "Code-signing certificate and private key (PKCS#12); empty: unsigned build")
 set(VARNO_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the PKCS#12 password")
 set(VARNO_SIGN_PASSWORD_ENV "" CACHE STRING "Environment variable holding the PKCS#12 password at build time")
@@ -24,7 +26,7 @@ if(VARNO_SIGN_PKCS12)
     message(FATAL_ERROR "Signing needs VARNO_SIGN_PASSWORD_FILE or VARNO_SIGN_PASSWORD_ENV (a variable name)")
   endif()
   find_program(VARNO_OSSLSIGNCODE osslsigncode REQUIRED)
-  set(VARNO_SIGNED_SETUP ${CMAKE_SOURCE_DIR}/out/signed/setup.exe)
+  set(VARNO_SIGNED_SETUP ${CMAKE_BINARY_DIR}/signed/setup.exe)
   set(sign_command ${CMAKE_SOURCE_DIR}/tools/sign.sh --tool ${VARNO_OSSLSIGNCODE}
     --pkcs12 ${VARNO_SIGN_PKCS12} ${sign_password} --description "${VARNO_DISPLAY_NAME}")
   if(VARNO_SIGN_TIMESTAMP_URL)

@@ -138,13 +138,19 @@ if(NOT VARNO_SIGN_PKCS12)
   varno_budget(setup setup_own)
 endif()
 if(VARNO_SIGN_PKCS12)
-  # The unsigned setup stays in the build tree; out/ only ever gets the signed one.
+  # The unsigned setup stays in bin/; what ships is the signed one.
+  get_filename_component(signed_dir ${VARNO_SIGNED_SETUP} DIRECTORY)
   add_custom_command(OUTPUT ${VARNO_SIGNED_SETUP}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_SOURCE_DIR}/out/signed
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${signed_dir}
     COMMAND ${sign_command} $<TARGET_FILE:setup> ${VARNO_SIGNED_SETUP}
     DEPENDS setup ${CMAKE_SOURCE_DIR}/tools/sign.sh
     VERBATIM)
   add_custom_target(signed_setup ALL DEPENDS ${VARNO_SIGNED_SETUP})
+  # The install takes away a setup.exe installed before, then copies the
+  # signed one: after a build that failed to sign there is none to copy, and
+  # none of an earlier tree is left to pass for this one.
+  install(CODE "file(REMOVE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/setup.exe\")")
+  install(PROGRAMS ${VARNO_SIGNED_SETUP} DESTINATION .)
 else()
   # What ships: setup.exe, which carries the rest (the windows preset installs into out/).
   install(PROGRAMS $<TARGET_FILE:setup> DESTINATION .)

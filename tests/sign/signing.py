@@ -32,11 +32,24 @@ def signed_manifest(tree=SIGNED_TREE):
     return os.path.join(tree, "build", "windows-signed", "program.manifest")
 
 
+def signed_build(tree):
+    return os.path.join(tree, "build", "windows-signed")
+
+
 def signed_images(tree=SIGNED_TREE):
-    """The three images of a signed tree: the two carried programs and the setup."""
-    bin_dir = os.path.join(tree, "build", "windows-signed", "bin")
+    """The three images of a signed tree: the two carried programs and the installed setup."""
+    bin_dir = os.path.join(signed_build(tree), "bin")
     return {LAUNCHER: os.path.join(bin_dir, LAUNCHER), UNINSTALLER: os.path.join(bin_dir, UNINSTALLER),
-            "setup.exe": os.path.join(tree, "out", "signed", "setup.exe")}
+            "setup.exe": installed_setup(tree)}
+
+
+def installed_setup(tree):
+    return os.path.join(tree, "out", "signed", "setup.exe")
+
+
+def built_setup(tree):
+    """The signed setup.exe in the build tree, which the install copies."""
+    return os.path.join(signed_build(tree), "signed", "setup.exe")
 
 
 def write_private(path, data):
@@ -127,6 +140,11 @@ def copy_tree(dest):
 
 def build_signed(tree, args, env=None):
     """./build.sh with args, run in the copied tree: the command a release manager runs."""
+    return in_tree(tree, [os.path.join(tree, "build.sh")] + args, env)
+
+
+def in_tree(tree, cmd, env=None):
+    """cmd run in the copied tree, with env added to the environment."""
     merged = dict(os.environ)
     merged.update(env or {})
-    return run([os.path.join(tree, "build.sh")] + args, cwd=tree, env=merged, timeout=900)
+    return run(cmd, cwd=tree, env=merged, timeout=900)
