@@ -16,7 +16,7 @@ namespace {
 
 // leaf in the user's Start-menu programs folder; an empty leaf is the folder itself.
 Str inStartMenu(const Sv& appData, const Sv& leaf) {
-    return pathJoin({appData, "Microsoft", "Windows", "Start Menu", "Programs", leaf});
+    return pathJoin({appData, "Microsoft\\Windows\\Start Menu\\Programs", leaf});
 }
 
 }  // namespace
