@@ -57,8 +57,8 @@ void cleanInPlace(Str& s) {
         while (end < n && !isSep(b[end])) end++;
         Sv e(b + r, end - r);
         r = end;
-        if (e.eq(".")) continue;
-        bool up = e.eq("..");
+        if (e.n == 1 && e[0] == '.') continue;
+        bool up = e.n == 2 && e[0] == '.' && e[1] == '.';
         if (up) {
             if (w > dotdot) {  // the last element goes, with its separator
                 while (w > dotdot && b[w - 1] != '\\') w--;
