@@ -2,7 +2,11 @@
 
 namespace {
 
-bool hasBlank(const Sv& s) { return s.find(' ') < s.n || s.find('\t') < s.n; }
+bool hasBlank(const Sv& s) {
+    for (size_t i = 0; i < s.n; i++)
+        if (s[i] == ' ' || s[i] == '\t') return true;
+    return false;
+}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "describe.h"
 
+#include "error.h"
 #include "utf.h"
 
 Str describeError(uint32_t code) {
@@ -10,3 +11,7 @@ Str describeError(uint32_t code) {
     if (n == 0) return cat("winapi error #", decimal(code));
     return fromUtf16(buf, n);
 }
+
+// Here rather than in error.cpp: a program that fails only silently (the
+// uninstaller) then links no description, nor FormatMessageW.
+Str errorText(const Error& e) { return cat(Sv::ofCString(e->op), " ", e->path, ": ", describeError(e->code)); }

@@ -1,7 +1,5 @@
 #include "error.h"
 
-#include "describe.h"
-
 // All zero, so that it needs no initialised data of its own.
 Failure lastFailure = {nullptr, Sv(nullptr, 0), 0};
 
@@ -11,5 +9,3 @@ Error fail(const char* op, const Sv& path, uint32_t code) {
     e.failed_ = true;
     return e;
 }
-
-Str errorText(const Error& e) { return cat(Sv::ofCString(e->op), " ", e->path, ": ", describeError(e->code)); }

@@ -45,5 +45,5 @@ constexpr uint32_t errorFileNotFound = 2;
 Error fail(const char* op, const Sv& path, uint32_t code);
 
 // "<op> <path>: <description>", the form in which failures reach the user;
-// composed only for a box that shows it.
+// composed only for a box that shows it (describe.cpp).
 Str errorText(const Error& e);

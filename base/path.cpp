@@ -57,8 +57,8 @@ void cleanInPlace(Str& s) {
         while (end < n && !isSep(b[end])) end++;
         Sv e(b + r, end - r);
         r = end;
-        if (e.eq(".")) continue;
-        bool up = e.eq("..");
+        if (e.n == 1 && e[0] == '.') continue;
+        bool up = e.n == 2 && e[0] == '.' && e[1] == '.';
         if (up) {
             if (w > dotdot) {  // the last element goes, with its separator
                 while (w > dotdot && b[w - 1] != '\\') w--;
@@ -140,10 +140,11 @@ size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit) {
     // written with, keeps that prefix.
     if (share ? (full[2] == '?' || full[2] == '.') && full[3] == '\\' : full[1] != ':' || full[2] != '\\') return 0;
     // The prefix goes over the room left in front, for a share over its first
-    // "\" as well, and the result moves to the front.
-    const char* prefix = share ? "\\\\?\\UNC" : "\\\\?\\";
-    size_t from = share ? 1 : 3;
-    for (size_t i = 0; prefix[i]; i++) buf[from + i] = char16_t(prefix[i]);
+    // "\" as well, and the result moves to the front. \\?\ is the first four
+    // units of \\?\UNC, so one text serves both.
+    const char prefix[] = "\\\\?\\UNC";
+    size_t from = share ? 1 : 3, units = share ? 7 : 4;
+    for (size_t i = 0; i < units; i++) buf[from + i] = char16_t(prefix[i]);
     size_t len = extendedRoom + fullLen - from;
     memmove(buf, buf + from, len * sizeof(char16_t));
     return len;

@@ -3,6 +3,7 @@
 // they inherit, no creation flags unless said otherwise.
 #pragma once
 #include "error.h"
+#include "handle.h"
 #include "str.h"
 
 // The longest current folder a process can have, in UTF-16 units.
@@ -30,15 +31,17 @@ struct Launch {
     Launch(const Sv& program, const Args& args, const Sv& workDir) : program(program), args(args), workDir(workDir) {}
 };
 
-// Starts the child and returns once it exists; no handle is kept. Fails with
-// "chdir" and the folder when workDir cannot be read, else with "fork/exec"
-// and the program when the system refuses to create the process.
-Error start(const Launch& l);
+// Starts the child and returns once it exists. When process is given, it
+// receives the child's process handle, the caller's to close; no other
+// handle is kept. Fails with "chdir" and the folder
+// when workDir cannot be read, else with "fork/exec" and the program when the
+// system refuses to create the process.
+Error start(const Launch& l, Handle* process = nullptr);
 
 // Finds `name` by the program search, runs it with args and waits
 // without a limit; argument 0 is `name` as written. Fails when it cannot be
 // found ("exec") or started, or when its exit code is not 0 ("exit", the
-// program, the exit code).
+// program, the exit code). In run_win.cpp, apart from the start.
 Error run(const Sv& name, const Args& args);
 
 // start for a program found by the program search, in workDir (empty: the

@@ -74,39 +74,18 @@ Error createChild(const Launch& l, const U16& dir, PROCESS_INFORMATION* pi) {
     return Error();
 }
 
-// Waits for the process without a limit and reads its exit code.
-Error waitFor(const KernelHandle& process, const Sv& program, uint32_t* exitCode) {
-    WaitForSingleObject(process.get(), INFINITE);
-    DWORD code = 0;
-    if (!GetExitCodeProcess(process.get(), &code)) return fail("wait", program, GetLastError());
-    *exitCode = code;
-    return Error();
-}
+}  // namespace
 
-// Starts the child and, when exitCode is given, waits for its end; its
-// handles are closed here either way.
-Error launch(const Launch& l, uint32_t* exitCode) {
+Error start(const Launch& l, Handle* process) {
     U16 dir = toUtf16(l.workDir);
     if (Error e = checkWorkDir(l.workDir, dir)) return e;
     PROCESS_INFORMATION pi = {};
     if (Error e = createChild(l, dir, &pi)) return e;
-    KernelHandle thread(pi.hThread), process(pi.hProcess);
-    if (!exitCode) return Error();
-    return waitFor(process, l.program, exitCode);
-}
-
-}  // namespace
-
-Error start(const Launch& l) { return launch(l, nullptr); }
-
-Error run(const Sv& name, const Args& args) {
-    Str program;
-    if (Error e = findProgram(name, &program)) return e;
-    uint32_t code = 0;
-    Launch l(program, args, Sv());
-    l.argv0 = name;
-    if (Error e = launch(l, &code)) return e;
-    if (code != 0) return fail("exit", program, code);
+    KernelHandle thread(pi.hThread);
+    if (process)
+        *process = pi.hProcess;
+    else
+        closeHandle(pi.hProcess);
     return Error();
 }
 
@@ -116,5 +95,5 @@ Error startHidden(const Sv& name, const Args& args, const Sv& workDir) {
     Launch l(program, args, workDir);
     l.argv0 = name;
     l.windowless = true;
-    return launch(l, nullptr);
+    return start(l);
 }

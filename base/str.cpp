@@ -49,6 +49,12 @@ Str decimal(uint32_t n) {
     return Str(Sv(buf + i, sizeof buf - i));
 }
 
+Str cat(const Sv& a, const Sv& b) {
+    Str s(a);
+    s.add(b);
+    return s;
+}
+
 Str cat(const Sv& a, const Sv& b, const Sv& c, const Sv& d, const Sv& e) {
     Str s;
     s.add(a).add(b).add(c).add(d).add(e);

@@ -73,8 +73,10 @@ private:
 };
 static_assert(std::is_trivially_destructible<Str>::value, "a text's bytes are kept for the process's life");
 
-// Concatenation of several texts in one allocation-friendly step.
-Str cat(const Sv& a, const Sv& b, const Sv& c = Sv(), const Sv& d = Sv(), const Sv& e = Sv());
+// Concatenation of several texts in one allocation-friendly step. Two texts
+// have a function of their own, so that their calls build no empty ones.
+Str cat(const Sv& a, const Sv& b);
+Str cat(const Sv& a, const Sv& b, const Sv& c, const Sv& d = Sv(), const Sv& e = Sv());
 
 // Decimal digits of n.
 Str decimal(uint32_t n);

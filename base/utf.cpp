@@ -28,8 +28,8 @@ size_t utf8Decode(const Sv& s, size_t i, uint32_t* cp) {
         v = v << 6 | (b[k] & 0x3F);
     }
     // The shortest form only, and nothing above U+10FFFF.
-    static constexpr uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (v < least[len] || v > 0x10FFFF) return 0;
+    uint32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+    if (v < least || v > 0x10FFFF) return 0;
     *cp = v;
     return len;
 }

@@ -23,7 +23,7 @@ Vec<Str> chromeCandidates() {
     Vec<Str> out;
     for (const Sv& var : chromeBases) {
         Str base = envGet(var);
-        if (!base.empty()) out.push(pathJoin({base, "Google", "Chrome", "Application", "chrome.exe"}));
+        if (!base.empty()) out.push(pathJoin({base, "Google\\Chrome\\Application\\chrome.exe"}));
     }
     Str found;
     if (!findProgram("chrome.exe", &found)) out.push(static_cast<Str&&>(found));

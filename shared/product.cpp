@@ -10,20 +10,20 @@ Str iconPath(const Sv& localAppData) { return pathJoin({installDir(localAppData)
 
 Str uninstallerPath(const Sv& localAppData) { return pathJoin({installDir(localAppData), uninstallerFileName}); }
 
-Str desktopShortcutPath(const Sv& userProfile) { return pathJoin({userProfile, "Desktop", shortcutFileName}); }
+Str desktopShortcutPath(const Sv& userProfile) { return pathJoin({userProfile, "Desktop", SHORTCUT_FILE_NAME}); }
 
 namespace {
 
 // leaf in the user's Start-menu programs folder; an empty leaf is the folder itself.
 Str inStartMenu(const Sv& appData, const Sv& leaf) {
-    return pathJoin({appData, "Microsoft", "Windows", "Start Menu", "Programs", leaf});
+    return pathJoin({appData, "Microsoft\\Windows\\Start Menu\\Programs", leaf});
 }
 
 }  // namespace
 
 Str startMenuDir(const Sv& appData) { return inStartMenu(appData, Sv()); }
 
-Str startMenuShortcutPath(const Sv& appData) { return inStartMenu(appData, shortcutFileName); }
+Str startMenuShortcutPath(const Sv& appData) { return inStartMenu(appData, SHORTCUT_FILE_NAME); }
 
 Str dataDir(const Sv& localAppData) { return pathJoin({localAppData, productFolderName}); }
 

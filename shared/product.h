@@ -19,7 +19,9 @@ constexpr Sv productFolderName = "Varno Tavik Razazo";
 constexpr Sv launcherFileName = LAUNCHER_FILE_NAME;
 constexpr Sv uninstallerFileName = UNINSTALLER_FILE_NAME;
 constexpr Sv iconFileName = ICON_FILE_NAME;
-constexpr Sv shortcutFileName = PRODUCT_DISPLAY_NAME ".lnk";
+// A literal rather than a view: each join takes it as a plain text, without a
+// view among the constants.
+#define SHORTCUT_FILE_NAME PRODUCT_DISPLAY_NAME ".lnk"
 constexpr Sv uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnoTavikRazazo";
 constexpr Sv publisherName = "Varno Studios";
 constexpr Sv productVersion = "1.0.1";
