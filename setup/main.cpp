@@ -4,6 +4,7 @@
 #include "env.h"
 #include "error.h"
 #include "folders.h"
+#include "path.h"
 #include "payload.h"
 #include "process.h"
 #include "product.h"
@@ -18,6 +19,9 @@ constexpr Sv completed =
     "Instalação concluída!\n\n"
     "O atalho com a logo Varno foi criado na Área de Trabalho.\n"
     "O Painel de Varere abrirá exclusivamente no Google Chrome.";
+
+// A file of the install folder, joined to the folder made above.
+[[gnu::noinline]] Str inFolder(const Sv& dir, const Sv& name) { return pathJoin({dir, name}); }
 
 // Writes the three carried files; the order does not matter.
 Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) {
@@ -46,9 +50,9 @@ int main() {
         showBox(errorText(e), styleError);
         return 0;
     }
-    Str launcher = launcherPath(localAppData);
-    Str icon = iconPath(localAppData);
-    Str uninstaller = uninstallerPath(localAppData);
+    Str launcher = inFolder(dir, launcherFileName);
+    Str icon = inFolder(dir, iconFileName);
+    Str uninstaller = inFolder(dir, uninstallerFileName);
     if (Error e = extractPayload(launcher, icon, uninstaller)) {
         showBox(cat(installFailed, errorText(e)), styleError);
         return 0;
