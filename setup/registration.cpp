@@ -14,18 +14,24 @@ void addValue(const Sv& name, Type type, const Sv& data) {
     run("reg.exe", args);
 }
 
+// The entry's values, in the order they are written: a table among the
+// constants, where seven calls took more code.
+struct Value {
+    Sv name;
+    Type type;
+};
+constexpr Value values[] = {
+    {"DisplayName", regSz}, {"DisplayVersion", regSz}, {"Publisher", regSz},  {"DisplayIcon", regSz},
+    {"UninstallString", regSz}, {"NoModify", regDword}, {"NoRepair", regDword},
+};
+
 }  // namespace
 
 void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     // Quoted, so that Windows, which runs this value as a command line, can
     // never take a shorter prefix of the path (...\Programs\Varno.exe) for the program.
     Str command = cat("\"", uninstaller, "\"");
-    // The entry's values, in the order they are written.
-    addValue("DisplayName", regSz, productDisplayName);
-    addValue("DisplayVersion", regSz, productVersion);
-    addValue("Publisher", regSz, publisherName);
-    addValue("DisplayIcon", regSz, icon);
-    addValue("UninstallString", regSz, command);
-    addValue("NoModify", regDword, "1");
-    addValue("NoRepair", regDword, "1");
+    // Each value's data, in the order of the table.
+    const Sv data[] = {productDisplayName, productVersion, publisherName, icon, command, "1", "1"};
+    for (size_t i = 0; i < sizeof values / sizeof *values; i++) addValue(values[i].name, values[i].type, data[i]);
 }
