@@ -17,7 +17,9 @@ const Embedded store[] = {
 
 }  // namespace
 
-Error writeEmbedded(const Sv& name, const Sv& target) {
+// Kept out of line: inlined into the setup's main, with everything live
+// around it there, it took more code than its call does.
+[[gnu::noinline]] Error writeEmbedded(const Sv& name, const Sv& target) {
     Bytes file;
     if (Error e = readEmbedded(store, sizeof store / sizeof *store, name, &file)) return e;
     return writeWhole(target, file.data, file.size);
