@@ -25,16 +25,9 @@ constexpr Sv completed =
 
 // Writes the three carried files; the order does not matter.
 Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) {
-    const struct {
-        Sv name, target;
-    } table[] = {
-        {carriedLauncher, launcher},
-        {carriedIcon, icon},
-        {carriedUninstaller, uninstaller},
-    };
-    for (const auto& p : table)
-        if (Error e = writeEmbedded(p.name, p.target)) return e;
-    return Error();
+    if (Error e = writeEmbedded(carriedLauncher, launcher)) return e;
+    if (Error e = writeEmbedded(carriedIcon, icon)) return e;
+    return writeEmbedded(carriedUninstaller, uninstaller);
 }
 
 }  // namespace
