@@ -47,7 +47,7 @@ int main() {
     Str icon = inFolder(dir, iconFileName);
     Str uninstaller = inFolder(dir, uninstallerFileName);
     if (Error e = extractPayload(launcher, icon, uninstaller)) {
-        showBox(cat(installFailed, errorText(e)), styleError);
+        showBox(Str(installFailed).add(errorText(e)), styleError);
         return 0;
     }
     createShortcuts(launcher, icon, dir);
