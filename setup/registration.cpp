@@ -30,7 +30,8 @@ constexpr Value values[] = {
 void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     // Quoted, so that Windows, which runs this value as a command line, can
     // never take a shorter prefix of the path (...\Programs\Varno.exe) for the program.
-    Str command = cat("\"", uninstaller, "\"");
+    Str command("\"");
+    command.add(uninstaller).add('"');
     // Each value's data, in the order of the table.
     const Sv data[] = {productDisplayName, productVersion, publisherName, icon, command, "1", "1"};
     for (size_t i = 0; i < sizeof values / sizeof *values; i++) addValue(values[i].name, values[i].type, data[i]);
