@@ -1,29 +1,17 @@
 #include "registration.h"
 
+#include <string.h>
+
 #include "process.h"
 #include "product.h"
 
 namespace {
 
-enum Type { regSz, regDword };
-
-// One value of the entry, written by one reg.exe run.
-void addValue(const Sv& name, Type type, const Sv& data) {
-    Sv typeName = type == regSz ? Sv("REG_SZ") : Sv("REG_DWORD");
-    const Sv args[] = {"add", uninstallKey, "/v", name, "/t", typeName, "/d", data, "/f"};
-    run("reg.exe", args);
-}
-
-// The entry's values, in the order they are written: a table among the
-// constants, where seven calls took more code.
-struct Value {
-    Sv name;
-    Type type;
-};
-constexpr Value values[] = {
-    {"DisplayName", regSz}, {"DisplayVersion", regSz}, {"Publisher", regSz},  {"DisplayIcon", regSz},
-    {"UninstallString", regSz}, {"NoModify", regDword}, {"NoRepair", regDword},
-};
+// The entry's values' names, in the order they are written; the last two are
+// numbers (REG_DWORD), the others texts (REG_SZ).
+constexpr const char* names[] = {"DisplayName",     "DisplayVersion", "Publisher", "DisplayIcon",
+                                 "UninstallString", "NoModify",       "NoRepair"};
+constexpr size_t firstNumber = 5;
 
 }  // namespace
 
@@ -32,7 +20,17 @@ void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     // never take a shorter prefix of the path (...\Programs\Varno.exe) for the program.
     Str command("\"");
     command.add(uninstaller).add('"');
-    // Each value's data, in the order of the table.
+    // Each value's data, in the order of the names.
     const Sv data[] = {productDisplayName, productVersion, publisherName, icon, command, "1", "1"};
-    for (size_t i = 0; i < sizeof values / sizeof *values; i++) addValue(values[i].name, values[i].type, data[i]);
+    // One reg.exe run for each value: the command line's fixed parts are
+    // copied once, and only the name, the type and the data change.
+    static const Sv fixed[] = {"add", uninstallKey, "/v", Sv(), "/t", Sv(), "/d", Sv(), "/f"};
+    Sv args[9];
+    memcpy(args, fixed, sizeof args);
+    for (size_t i = 0; i < sizeof names / sizeof *names; i++) {
+        args[3] = Sv::ofCString(names[i]);
+        args[5] = i < firstNumber ? Sv("REG_SZ") : Sv("REG_DWORD");
+        args[7] = data[i];
+        run("reg.exe", args);
+    }
 }
