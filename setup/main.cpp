@@ -20,8 +20,11 @@ constexpr Sv completed =
     "O atalho com a logo Varno foi criado na Área de Trabalho.\n"
     "O Painel de Varere abrirá exclusivamente no Google Chrome.";
 
-// A file of the install folder, joined to the folder made above.
-[[gnu::noinline]] Str inFolder(const Sv& dir, const Sv& name) { return pathJoin({dir, name}); }
+// Where a carried file goes: into the install folder made above, under its
+// installed name. Kept out of line, so that each path is one call.
+[[gnu::noinline]] Str installedPath(const Sv& dir, const Sv& carried) {
+    return pathJoin({dir, installedName(carried)});
+}
 
 // Writes the three carried files; the order does not matter.
 Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) {
@@ -43,9 +46,9 @@ int main() {
         showBox(errorText(e), styleError);
         return 0;
     }
-    Str launcher = inFolder(dir, launcherFileName);
-    Str icon = inFolder(dir, iconFileName);
-    Str uninstaller = inFolder(dir, uninstallerFileName);
+    Str launcher = installedPath(dir, carriedLauncher);
+    Str icon = installedPath(dir, carriedIcon);
+    Str uninstaller = installedPath(dir, carriedUninstaller);
     if (Error e = extractPayload(launcher, icon, uninstaller)) {
         showBox(Str(installFailed).add(errorText(e)), styleError);
         return 0;
