@@ -21,10 +21,8 @@ constexpr Sv completed =
     "O Painel de Varere abrirá exclusivamente no Google Chrome.";
 
 // Where a carried file goes: into the install folder made above, under its
-// installed name. Kept out of line, so that each path is one call.
-[[gnu::noinline]] Str installedPath(const Sv& dir, const Sv& carried) {
-    return pathJoin({dir, installedName(carried)});
-}
+// installed name.
+Str installedPath(const Sv& dir, const Sv& carried) { return pathJoin({dir, installedName(carried)}); }
 
 // Writes the three carried files; the order does not matter.
 Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) {
