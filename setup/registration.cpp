@@ -18,8 +18,8 @@ constexpr size_t firstNumber = 5;
 void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     // Quoted, so that Windows, which runs this value as a command line, can
     // never take a shorter prefix of the path (...\Programs\Varno.exe) for the program.
-    Str command("\"");
-    command.add(uninstaller).add('"');
+    Str command;
+    command.add('"').add(uninstaller).add('"');
     // Each value's data, in the order of the names.
     const Sv data[] = {productDisplayName, productVersion, publisherName, icon, command, "1", "1"};
     // One reg.exe run for each value: the command line's fixed parts are
