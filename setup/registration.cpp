@@ -7,10 +7,10 @@
 
 namespace {
 
-// The entry's values' names, in the order they are written; the last two are
+// The entry's values' names, in the order they are written, each ended by ";"
+// (one text, where a table of them took more constants); the last two are
 // numbers (REG_DWORD), the others texts (REG_SZ).
-constexpr const char* names[] = {"DisplayName",     "DisplayVersion", "Publisher", "DisplayIcon",
-                                 "UninstallString", "NoModify",       "NoRepair"};
+constexpr Sv names = "DisplayName;DisplayVersion;Publisher;DisplayIcon;UninstallString;NoModify;NoRepair;";
 constexpr size_t firstNumber = 5;
 
 }  // namespace
@@ -27,8 +27,10 @@ void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     static const Sv fixed[] = {"add", uninstallKey, "/v", Sv(), "/t", Sv(), "/d", Sv(), "/f"};
     Sv args[9];
     memcpy(args, fixed, sizeof args);
-    for (size_t i = 0; i < sizeof names / sizeof *names; i++) {
-        args[3] = Sv::ofCString(names[i]);
+    for (size_t i = 0, at = 0; at < names.n; i++) {
+        size_t end = names.find(';', at);
+        args[3] = names.sub(at, end - at);
+        at = end + 1;
         args[5] = i < firstNumber ? Sv("REG_SZ") : Sv("REG_DWORD");
         args[7] = data[i];
         run("reg.exe", args);
