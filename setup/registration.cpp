@@ -12,6 +12,7 @@ namespace {
 // numbers (REG_DWORD), the others texts (REG_SZ).
 constexpr Sv names = "DisplayName;DisplayVersion;Publisher;DisplayIcon;UninstallString;NoModify;NoRepair;";
 constexpr size_t firstNumber = 5;
+constexpr Sv one = "1";
 
 }  // namespace
 
@@ -20,8 +21,10 @@ void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     // never take a shorter prefix of the path (...\Programs\Varno.exe) for the program.
     Str command;
     command.add('"').add(uninstaller).add('"');
-    // Each value's data, in the order of the names.
-    const Sv data[] = {productDisplayName, productVersion, publisherName, icon, command, "1", "1"};
+    // Each value's data, in the order of the names: pointers, so that the
+    // constants are not copied.
+    const Sv& quoted = command;
+    const Sv* data[] = {&productDisplayName, &productVersion, &publisherName, &icon, &quoted, &one, &one};
     // One reg.exe run for each value: the command line's fixed parts are
     // copied once, and only the name, the type and the data change.
     static const Sv fixed[] = {"add", uninstallKey, "/v", Sv(), "/t", Sv(), "/d", Sv(), "/f"};
@@ -32,7 +35,7 @@ void registerUninstall(const Sv& icon, const Sv& uninstaller) {
         args[3] = names.sub(at, end - at);
         at = end + 1;
         args[5] = i < firstNumber ? Sv("REG_SZ") : Sv("REG_DWORD");
-        args[7] = data[i];
+        args[7] = *data[i];
         run("reg.exe", args);
     }
 }
