@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr Sv localAppDataName = "LOCALAPPDATA";  // a constant the call points at (shortcuts.cpp)
 constexpr Sv noUserFolder = "Não foi possível localizar a pasta do usuário do Windows.";
 constexpr Sv installFailed = "Falha ao instalar: ";
 constexpr Sv completed =
@@ -34,7 +35,7 @@ Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) 
 }  // namespace
 
 int main() {
-    Str localAppData = envGet("LOCALAPPDATA");
+    Str localAppData = envGet(localAppDataName);
     if (localAppData.empty()) {
         showBox(noUserFolder, styleError);
         return 0;

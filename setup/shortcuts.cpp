@@ -15,6 +15,11 @@ namespace {
 // PowerShell's options, ahead of the script.
 const Sv options[] = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-Command"};
 
+// The variables' names as constants: each call points at one, where building
+// the name on the stack took more code.
+constexpr Sv userProfileName = "USERPROFILE";
+constexpr Sv appDataName = "APPDATA";
+
 constexpr Sv desktopFailed = "O aplicativo foi instalado, mas não foi possível criar o atalho da Área de Trabalho.";
 
 }  // namespace
@@ -30,8 +35,8 @@ Error shortcut(const Sv& target, const Sv& link, const Sv& icon, const Sv& workD
 }
 
 void createShortcuts(const Sv& launcher, const Sv& icon, const Sv& installDir) {
-    Str desktop = desktopShortcutPath(envGet("USERPROFILE"));
-    Str appData = envGet("APPDATA");
+    Str desktop = desktopShortcutPath(envGet(userProfileName));
+    Str appData = envGet(appDataName);
     makeFolders(startMenuDir(appData));  // the shortcut is still tried without it
     Str startMenu = startMenuShortcutPath(appData);
     if (shortcut(launcher, desktop, icon, installDir)) showBox(desktopFailed, styleWarning);
