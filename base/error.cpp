@@ -12,4 +12,8 @@ Error fail(const char* op, const Sv& path, uint32_t code) {
     return e;
 }
 
-Str errorText(const Error& e) { return cat(Sv::ofCString(e->op), " ", e->path, ": ", describeError(e->code)); }
+Str errorText(const Error& e) {
+    Str text(Sv::ofCString(e->op));
+    text.add(' ').add(e->path).add(": ").add(describeError(e->code));
+    return text;
+}
