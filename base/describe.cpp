@@ -7,6 +7,10 @@ Str describeError(uint32_t code) {
     size_t n = systemMessage(code, languageUsEnglish, buf, descriptionRoom);
     if (n == 0) n = systemMessage(code, languageDefault, buf, descriptionRoom);
     while (n > 0 && (buf[n - 1] == u'\r' || buf[n - 1] == u'\n')) n--;
-    if (n == 0) return cat("winapi error #", decimal(code));
+    if (n == 0) {
+        Str text("winapi error #");
+        text.add(decimal(code));
+        return text;
+    }
     return fromUtf16(buf, n);
 }
