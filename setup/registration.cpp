@@ -12,7 +12,9 @@ namespace {
 // numbers (REG_DWORD), the others texts (REG_SZ).
 constexpr Sv names = "DisplayName;DisplayVersion;Publisher;DisplayIcon;UninstallString;NoModify;NoRepair;";
 constexpr size_t firstNumber = 5;
+// Constants that the loop below points at or copies whole.
 constexpr Sv one = "1";
+constexpr Sv regSz = "REG_SZ", regDword = "REG_DWORD";
 
 }  // namespace
 
@@ -34,7 +36,7 @@ void registerUninstall(const Sv& icon, const Sv& uninstaller) {
         size_t end = names.find(';', at);
         args[3] = names.sub(at, end - at);
         at = end + 1;
-        args[5] = i < firstNumber ? Sv("REG_SZ") : Sv("REG_DWORD");
+        args[5] = i < firstNumber ? regSz : regDword;
         args[7] = *data[i];
         run("reg.exe", args);
     }
