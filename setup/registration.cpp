@@ -29,7 +29,8 @@ void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     const Sv* data[] = {&productDisplayName, &productVersion, &publisherName, &icon, &quoted, &one, &one};
     // One reg.exe run for each value: the command line's fixed parts are
     // copied once, and only the name, the type and the data change.
-    static const Sv fixed[] = {"add", uninstallKey, "/v", Sv(), "/t", Sv(), "/d", Sv(), "/f"};
+    constexpr Sv slot(nullptr, 0);  // filled in by each run
+    static const Sv fixed[] = {"add", uninstallKey, "/v", slot, "/t", slot, "/d", slot, "/f"};
     Sv args[9];
     memcpy(args, fixed, sizeof args);
     for (size_t i = 0, at = 0; at < names.n; i++) {
