@@ -3,16 +3,16 @@
 #include "store.h"
 #include "write.h"
 
-// Placed in the image by the build, with the lengths it measured.
-extern "C" const unsigned char payloadLauncher[], payloadIcon[], payloadUninstaller[];
-extern "C" const size_t payloadLauncherSize, payloadIconSize, payloadUninstallerSize;
+// Placed in the image by the build, each file between its two labels.
+extern "C" const unsigned char payloadLauncher[], payloadLauncherEnd[], payloadIcon[], payloadIconEnd[],
+    payloadUninstaller[], payloadUninstallerEnd[];
 
 namespace {
 
 const Embedded store[] = {
-    {carriedLauncher, payloadLauncher, &payloadLauncherSize},
-    {carriedIcon, payloadIcon, &payloadIconSize},
-    {carriedUninstaller, payloadUninstaller, &payloadUninstallerSize},
+    {carriedLauncher, payloadLauncher, payloadLauncherEnd},
+    {carriedIcon, payloadIcon, payloadIconEnd},
+    {carriedUninstaller, payloadUninstaller, payloadUninstallerEnd},
 };
 
 }  // namespace
