@@ -15,6 +15,7 @@ constexpr size_t firstNumber = 5;
 // Constants that the loop below points at or copies whole.
 constexpr Sv one = "1";
 constexpr Sv regSz = "REG_SZ", regDword = "REG_DWORD";
+constexpr Sv regExe = "reg.exe";
 
 }  // namespace
 
@@ -39,6 +40,6 @@ void registerUninstall(const Sv& icon, const Sv& uninstaller) {
         at = end + 1;
         args[5] = i < firstNumber ? regSz : regDword;
         args[7] = *data[i];
-        run("reg.exe", args);
+        run(regExe, args);
     }
 }
