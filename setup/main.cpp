@@ -4,6 +4,7 @@
 #include "env.h"
 #include "error.h"
 #include "folders.h"
+#include "path.h"
 #include "payload.h"
 #include "process.h"
 #include "product.h"
@@ -12,6 +13,7 @@
 
 namespace {
 
+constexpr Sv localAppDataName = "LOCALAPPDATA";  // a constant the call points at (shortcuts.cpp)
 constexpr Sv noUserFolder = "Não foi possível localizar a pasta do usuário do Windows.";
 constexpr Sv installFailed = "Falha ao instalar: ";
 constexpr Sv completed =
@@ -19,24 +21,21 @@ constexpr Sv completed =
     "O atalho com a logo Varno foi criado na Área de Trabalho.\n"
     "O Painel de Varere abrirá exclusivamente no Google Chrome.";
 
+// Where a carried file goes: into the install folder made above, under its
+// installed name.
+Str installedPath(const Sv& dir, const Sv& carried) { return pathJoin({dir, installedName(carried)}); }
+
 // Writes the three carried files; the order does not matter.
 Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) {
-    const struct {
-        Sv name, target;
-    } table[] = {
-        {carriedLauncher, launcher},
-        {carriedIcon, icon},
-        {carriedUninstaller, uninstaller},
-    };
-    for (const auto& p : table)
-        if (Error e = writeEmbedded(p.name, p.target)) return e;
-    return Error();
+    if (Error e = writeEmbedded(carriedLauncher, launcher)) return e;
+    if (Error e = writeEmbedded(carriedIcon, icon)) return e;
+    return writeEmbedded(carriedUninstaller, uninstaller);
 }
 
 }  // namespace
 
 int main() {
-    Str localAppData = envGet("LOCALAPPDATA");
+    Str localAppData = envGet(localAppDataName);
     if (localAppData.empty()) {
         showBox(noUserFolder, styleError);
         return 0;
@@ -46,11 +45,11 @@ int main() {
         showBox(errorText(e), styleError);
         return 0;
     }
-    Str launcher = launcherPath(localAppData);
-    Str icon = iconPath(localAppData);
-    Str uninstaller = uninstallerPath(localAppData);
+    Str launcher = installedPath(dir, carriedLauncher);
+    Str icon = installedPath(dir, carriedIcon);
+    Str uninstaller = installedPath(dir, carriedUninstaller);
     if (Error e = extractPayload(launcher, icon, uninstaller)) {
-        showBox(cat(installFailed, errorText(e)), styleError);
+        showBox(Str(installFailed).add(errorText(e)), styleError);
         return 0;
     }
     createShortcuts(launcher, icon, dir);

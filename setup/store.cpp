@@ -4,7 +4,7 @@ Error readEmbedded(const Embedded* table, size_t count, const Sv& name, Bytes* o
     for (size_t i = 0; i < count; i++) {
         if (!table[i].name.eq(name)) continue;
         out->data = table[i].data;
-        out->size = *table[i].size;
+        out->size = size_t(table[i].end - table[i].data);
         return Error();
     }
     return fail("open", name, errorFileNotFound);

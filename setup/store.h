@@ -9,7 +9,7 @@
 struct Embedded {
     Sv name;
     const unsigned char* data = nullptr;
-    const size_t* size = nullptr;  // where the build recorded the file's length
+    const unsigned char* end = nullptr;  // just past the file's last byte
 };
 
 struct Bytes {

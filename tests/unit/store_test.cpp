@@ -5,11 +5,10 @@
 
 namespace {
 
-const size_t threeSize = 3, zeroSize = 0;
 const unsigned char three[] = {1, 2, 3};
 const Embedded table[] = {
-    {"payload/a.exe", three, &threeSize},
-    {"payload/empty", three, &zeroSize},
+    {"payload/a.exe", three, three + 3},
+    {"payload/empty", three, three},
 };
 
 TEST(Store, LookupByExactName) {
