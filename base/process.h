@@ -44,6 +44,11 @@ Error start(const Launch& l, Handle* process = nullptr);
 // program, the exit code). In run_win.cpp, apart from the start.
 Error run(const Sv& name, const Args& args);
 
+// run for a caller that examines nothing the child reports: it waits for the
+// end as run does, but reads no exit code; fails only when the program
+// cannot be found or started.
+Error runToEnd(const Sv& name, const Args& args);
+
 // start for a program found by the program search, in workDir (empty: the
 // parent's current folder), without a console window; argument 0 is `name`
 // as written.

@@ -38,7 +38,7 @@ int main() {
     // folder, which is nobody's to remove.
     if (!userProfile.empty()) removeFile(desktopShortcutPath(userProfile));
     if (!appData.empty()) removeFile(startMenuShortcutPath(appData));
-    run("reg.exe", regDelete);
+    runToEnd("reg.exe", regDelete);
     showBox(farewell, styleInformation);
     startRemoval(localAppData);
     return 0;
