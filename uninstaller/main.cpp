@@ -11,10 +11,8 @@
 
 namespace {
 
-// Plain texts, viewed where they are shown: a view among the constants would
-// cost them 16 bytes and a relocation each.
-constexpr char confirm[] = "Deseja remover o " PRODUCT_DISPLAY_NAME " deste computador?";
-constexpr char farewell[] = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
+constexpr Sv confirm = "Deseja remover o " PRODUCT_DISPLAY_NAME " deste computador?";
+constexpr Sv farewell = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
 constexpr Sv regDelete[] = {"delete", uninstallKey, "/f"};
 
 // Both folders go in a hidden PowerShell that outlives the uninstaller: its
