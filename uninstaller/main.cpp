@@ -17,6 +17,7 @@ constexpr Sv farewell = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
 constexpr Sv localAppDataName = "LOCALAPPDATA";
 constexpr Sv userProfileName = "USERPROFILE";
 constexpr Sv appDataName = "APPDATA";
+constexpr Sv reg = "reg.exe";
 constexpr Sv regDelete[] = {"delete", uninstallKey, "/f"};
 
 // Both folders go in a hidden PowerShell that outlives the uninstaller: its
@@ -40,7 +41,7 @@ int main() {
     // folder, which is nobody's to remove.
     if (!userProfile.empty()) removeFile(desktopShortcutPath(userProfile));
     if (!appData.empty()) removeFile(startMenuShortcutPath(appData));
-    runToEnd("reg.exe", regDelete);
+    runToEnd(reg, regDelete);
     showBox(farewell, styleInformation);
     startRemoval(localAppData);
     return 0;
