@@ -2,7 +2,9 @@
 
 namespace {
 
-bool hasBlank(const Sv& s) {
+// Kept out of line: the program name and each argument call it, and a call
+// is smaller than a copy of the loop.
+[[gnu::noinline]] bool hasBlank(const Sv& s) {
     for (size_t i = 0; i < s.n; i++)
         if (s[i] == ' ' || s[i] == '\t') return true;
     return false;

@@ -95,7 +95,7 @@ Str pathClean(const Sv& path) {
     return s;
 }
 
-void pathJoinInto(Str* out, std::initializer_list<Sv> elems) {
+void pathJoinInto(Str* out, const std::initializer_list<Sv>& elems) {
     Str& s = *out;
     s.clear();
     Sv prev;

@@ -11,7 +11,7 @@ Str pathJoin(std::initializer_list<Sv> elems);
 
 // pathJoin into *out, emptied first and keeping its block, for a join made
 // over and over (the program search's candidates). No element may view *out.
-void pathJoinInto(Str* out, std::initializer_list<Sv> elems);
+void pathJoinInto(Str* out, const std::initializer_list<Sv>& elems);
 
 // Lexical clean: "/" becomes "\", runs of separators collapse, "." goes,
 // ".." removes the element before it (and cannot climb above a root), a

@@ -40,8 +40,16 @@ Error start(const Launch& l, Handle* process = nullptr);
 
 // Finds `name` by the program search, runs it with args and waits
 // without a limit; argument 0 is `name` as written. Fails when it cannot be
-// found ("exec") or started, or when its exit code is not 0 ("exit", the
-// program, the exit code). In run_win.cpp, apart from the start.
+// found ("exec") or started; nothing the child reports is read. In
+// wait_win.cpp, apart from the start.
+Error runToEnd(const Sv& name, const Args& args);
+
+// runToEnd, with *program receiving the path run and *process the child's
+// process handle, the caller's to close.
+Error runToEnd(const Sv& name, const Args& args, Str* program, Handle* process);
+
+// runToEnd, failing also when the exit code is not 0 ("exit", the program,
+// the exit code). In run_win.cpp, apart from the wait.
 Error run(const Sv& name, const Args& args);
 
 // start for a program found by the program search, in workDir (empty: the

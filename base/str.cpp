@@ -41,6 +41,12 @@ Str& Str::add(const Sv& text) {
     return *this;
 }
 
+Str& Str::add(char ch) {
+    size_t n = v_.n;
+    resize(n + 1)[n] = ch;
+    return *this;
+}
+
 Str decimal(uint32_t n) {
     char buf[10];
     size_t i = sizeof buf;

@@ -54,7 +54,7 @@ public:
     bool eq(const Sv& o) const { return v_.eq(o); }
 
     Str& add(const Sv& text);
-    Str& add(char ch) { return add(Sv(&ch, 1)); }
+    Str& add(char ch);
     // Makes the text n bytes long and returns its bytes; those past the old
     // end are the caller's to write.
     char* resize(size_t n);

@@ -4,11 +4,15 @@ namespace {
 
 bool cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// Length of the UTF-8 form of cp. Kept out of line: the encoding writes this
+// length, and the decoding takes only the form of this length.
+[[gnu::noinline]] size_t utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
 // Writes the UTF-8 form of cp (surrogates included, as three bytes) at out
 // and returns its length.
 size_t utf8Put(char* out, uint32_t cp) {
     if (cp < 0x80) return out[0] = char(cp), 1;
-    size_t len = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    size_t len = utf8Length(cp);
     for (size_t k = len - 1; k > 0; k--, cp >>= 6) out[k] = char(0x80 | (cp & 0x3F));
     out[0] = char((0xF00 >> len) | cp);
     return len;
@@ -28,8 +32,7 @@ size_t utf8Decode(const Sv& s, size_t i, uint32_t* cp) {
         v = v << 6 | (b[k] & 0x3F);
     }
     // The shortest form only, and nothing above U+10FFFF.
-    uint32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-    if (v < least || v > 0x10FFFF) return 0;
+    if (utf8Length(v) != len || v > 0x10FFFF) return 0;
     *cp = v;
     return len;
 }

@@ -37,7 +37,7 @@ target_link_libraries(nocrt INTERFACE kernel32 varno_warnings)
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
   base/runtime_win.cpp base/path_win.cpp base/env_win.cpp base/status_win.cpp base/folders_win.cpp
   base/describe_win.cpp base/handle_win.cpp base/messagebox_win.cpp base/process_win.cpp
-  base/write_win.cpp base/remove_win.cpp base/run_win.cpp base/primitives_win.cpp)
+  base/write_win.cpp base/remove_win.cpp base/run_win.cpp base/wait_win.cpp base/primitives_win.cpp)
 # The compiler emits calls to these after link-time optimisation has chosen
 # what to keep, so they stay out of it, each function a section the link
 # keeps only when something calls it.

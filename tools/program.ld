@@ -30,7 +30,10 @@ SECTIONS
     SORT(*)(.idata$5)
     __idata6 = .;
     KEEP (SORT(*)(.idata$6))
-    KEEP (SORT(*)(.idata$7))
+    /* The DLL's name, which the import directory points at: the .idata$7 of
+       the import library's tail object (libkernel32t.o). Without it the
+       image check finds no kernel32.dll among the imports. */
+    KEEP (*t.o(.idata$7))
   }
   .data BLOCK(__section_alignment__) :
   {
@@ -48,6 +51,10 @@ SECTIONS
   }
   /DISCARD/ :
   {
+    /* Every other .idata$7: each import's 4 bytes, the address of the
+       import library's head, there only to draw the head into the link.
+       Nothing reads them. */
+    *(.idata$7)
     *(.drectve)
     *(.note.GNU-stack)
     *(.gnu.lto_*)

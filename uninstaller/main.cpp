@@ -11,10 +11,13 @@
 
 namespace {
 
-// Plain texts, viewed where they are shown: a view among the constants would
-// cost them 16 bytes and a relocation each.
-constexpr char confirm[] = "Deseja remover o " PRODUCT_DISPLAY_NAME " deste computador?";
-constexpr char farewell[] = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
+// Views among the constants, so that each box or read takes an address.
+constexpr Sv confirm = "Deseja remover o " PRODUCT_DISPLAY_NAME " deste computador?";
+constexpr Sv farewell = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
+constexpr Sv localAppDataName = "LOCALAPPDATA";
+constexpr Sv userProfileName = "USERPROFILE";
+constexpr Sv appDataName = "APPDATA";
+constexpr Sv reg = "reg.exe";
 constexpr Sv regDelete[] = {"delete", uninstallKey, "/f"};
 
 // Both folders go in a hidden PowerShell that outlives the uninstaller: its
@@ -31,14 +34,14 @@ void startRemoval(const Sv& localAppData) {
 
 int main() {
     if (showBox(confirm, styleQuestion) != answerYes) return 0;
-    Str localAppData = envGet("LOCALAPPDATA");
-    Str userProfile = envGet("USERPROFILE");
-    Str appData = envGet("APPDATA");
+    Str localAppData = envGet(localAppDataName);
+    Str userProfile = envGet(userProfileName);
+    Str appData = envGet(appDataName);
     // An empty variable would make the location relative to the current
     // folder, which is nobody's to remove.
     if (!userProfile.empty()) removeFile(desktopShortcutPath(userProfile));
     if (!appData.empty()) removeFile(startMenuShortcutPath(appData));
-    run("reg.exe", regDelete);
+    runToEnd(reg, regDelete);
     showBox(farewell, styleInformation);
     startRemoval(localAppData);
     return 0;
