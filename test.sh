@@ -7,9 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-# As many tests at once as the machine has cores, and as many again: the e2e tests spend most of
-# their time waiting on Wine.
-export CTEST_PARALLEL_LEVEL=$(( $(nproc) * 2 ))
+# Three tests at once for each core: the e2e tests, in their two Wine lanes per core, spend most of
+# their time waiting on Wine, and the lint takes the cores beside them.
+export CTEST_PARALLEL_LEVEL=$(( $(nproc) * 3 ))
 if [ $# -eq 0 ]; then
   exec cmake --workflow --preset all
 fi
