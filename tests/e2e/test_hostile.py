@@ -173,11 +173,17 @@ class HostileTest(WineTest):
         self.assertFalse(programs.uninstall_entry(case)["exists"])
 
     def lives(self, var, labels):
+        # Each life starts with no uninstall entry: setUp drops it, a whole life ends by checking
+        # that none is left, and one cut short is followed by another drop.
+        clean = True
         for label in labels:
             with self.subTest(var=var, value=label):
-                programs.drop_uninstall_entry()
+                if not clean:
+                    programs.drop_uninstall_entry()
+                clean = False
                 case = Case("hostile-%s-%s" % (var.lower(), label))
                 self.life(case, var, self.place(case, var, label))
+                clean = True
 
     # LOCALAPPDATA feeds every program and script; the other two only a shortcut and its
     # removal, so they take the kinds of value that differ for those. Several tests, so that
