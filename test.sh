@@ -7,9 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-# As many tests at once as the machine has cores, and as many again: the e2e tests spend most of
-# their time waiting on Wine.
-export CTEST_PARALLEL_LEVEL=$(( $(nproc) * 2 ))
+# As many tests at once as the machine has cores, twice, and one more: the e2e tests in their
+# Wine lanes (one per core), clang-tidy on every core beside them, and one more test (a build, a
+# fuzzer) so that a lane never waits for one of those to end.
+export CTEST_PARALLEL_LEVEL=$(( $(nproc) * 2 + 1 ))
 if [ $# -eq 0 ]; then
   exec cmake --workflow --preset all
 fi

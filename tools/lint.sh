@@ -42,12 +42,14 @@ mingw_cxx_includes() {
 }
 
 # The databases for clang-tidy, each file in one of them:
-#   build/native:  the native build (the portable pieces and the unit tests);
+#   native:        the native build (the portable pieces and the unit tests),
+#                  from build/native without its precompiled headers;
 #   build/fuzz:    the fuzz targets;
 #   windows:       what only the Windows build compiles (*_win.cpp, the program
 #                  mains, the test tools, the bench's floors), from build/windows
 #                  made fit for clang: for the MinGW target, without GCC-only
-#                  flags, with the MinGW headers and none of the host's.
+#                  flags or precompiled headers, with the MinGW headers and none
+#                  of the host's.
 # Also written: the file lists for cppcheck, by platform.
 make_lists() {
   python3 - "$root" "$out" $(mingw_cxx_includes) <<'EOF'
@@ -68,7 +70,18 @@ def load(preset):
 def is_test(path):  # test and bench tools
     return os.path.relpath(path, root).split(os.sep)[0] in ("tests", "bench")
 
-native = load("native")
+def without_pch(args):
+    """A command without the build's precompiled headers: clang reads no GCC .gch, and each file is
+    linted as it stands, its own includes alone."""
+    out = []
+    for a in args:
+        if out and out[-1] == "-include" and os.path.basename(a) == "cmake_pch.hxx":
+            out.pop()
+        elif a != "-Winvalid-pch":
+            out.append(a)
+    return out
+
+native = [dict(e, command=shlex.join(without_pch(shlex.split(e["command"])))) for e in load("native")]
 seen = {os.path.realpath(e["file"]) for e in native}
 fuzz = [e for e in load("fuzz") if os.path.realpath(e["file"]) not in seen]
 seen |= {os.path.realpath(e["file"]) for e in fuzz}
@@ -80,15 +93,16 @@ for e in load("windows"):
     if os.path.realpath(e["file"]) in seen:
         continue
     seen.add(os.path.realpath(e["file"]))
-    args = [a for a in shlex.split(e["command"]) if a not in gcc_only]
+    args = [a for a in without_pch(shlex.split(e["command"])) if a not in gcc_only]
     args[1:1] = ["--target=x86_64-w64-mingw32", "--sysroot=/usr/x86_64-w64-mingw32"] + \
                 [f for d in cxx_includes for f in ("-isystem", d)]
     windows.append({"directory": e["directory"], "file": e["file"], "command": shlex.join(args)})
-os.makedirs(os.path.join(out, "windows"), exist_ok=True)
-json.dump(windows, open(os.path.join(out, "windows", "compile_commands.json"), "w"), indent=1)
+for name, entries in (("native", native), ("windows", windows)):
+    os.makedirs(os.path.join(out, name), exist_ok=True)
+    json.dump(entries, open(os.path.join(out, name, "compile_commands.json"), "w"), indent=1)
 
 jobs = []
-for db, entries in ((os.path.join(root, "build", "native"), native), (os.path.join(root, "build", "fuzz"), fuzz),
+for db, entries in ((os.path.join(out, "native"), native), (os.path.join(root, "build", "fuzz"), fuzz),
                     (os.path.join(out, "windows"), windows)):
     jobs += [(db, e["file"], os.path.join(out, "logs", os.path.relpath(e["file"], root).replace(os.sep, "_") + ".log"))
              for e in entries]

@@ -36,6 +36,13 @@ FORMS = [
 LABELS = [n for n, _ in NAMES] + [n for n, _ in FORMS] + ["unc", "share-root", "drive-relative", "long",
                                                            "double-quote"]
 FEW = ["apostrophe", "reversed-quote", "script-characters", "unc", "double-quote"]
+# LABELS for LOCALAPPDATA by kind, a test each: the characters PowerShell takes for a quote, those
+# its scripts, cmd and the templates read as special, the values that are no plain local folder,
+# and the rest (text beyond ASCII, the forms of a plain folder), so that no label can fall out.
+QUOTES = ["apostrophe", "left-quote", "right-quote", "low-quote", "reversed-quote", "all-quotes"]
+SCRIPT = ["dollar", "backtick", "percent", "placeholder", "semicolon", "ampersand", "script-characters"]
+PLACES = ["unc", "share-root", "drive-relative", "long", "double-quote"]
+OTHERS = [label for label in LABELS if label not in QUOTES + SCRIPT + PLACES]
 
 
 def allowed(text):
@@ -166,17 +173,32 @@ class HostileTest(WineTest):
         self.assertFalse(programs.uninstall_entry(case)["exists"])
 
     def lives(self, var, labels):
+        # Each life starts with no uninstall entry: setUp drops it, a whole life ends by checking
+        # that none is left, and one cut short is followed by another drop.
+        clean = True
         for label in labels:
             with self.subTest(var=var, value=label):
-                programs.drop_uninstall_entry()
+                if not clean:
+                    programs.drop_uninstall_entry()
+                clean = False
                 case = Case("hostile-%s-%s" % (var.lower(), label))
                 self.life(case, var, self.place(case, var, label))
+                clean = True
 
     # LOCALAPPDATA feeds every program and script; the other two only a shortcut and its
-    # removal, so they take the kinds of value that differ for those. One test each, so that
+    # removal, so they take the kinds of value that differ for those. Several tests, so that
     # they can run in different Wine lanes at once.
-    def test_local_app_data(self):
-        self.lives("LOCALAPPDATA", LABELS)
+    def test_local_app_data_quotes(self):
+        self.lives("LOCALAPPDATA", QUOTES)
+
+    def test_local_app_data_script_characters(self):
+        self.lives("LOCALAPPDATA", SCRIPT)
+
+    def test_local_app_data_places(self):
+        self.lives("LOCALAPPDATA", PLACES)
+
+    def test_local_app_data_others(self):
+        self.lives("LOCALAPPDATA", OTHERS)
 
     def test_app_data(self):
         self.lives("APPDATA", FEW)

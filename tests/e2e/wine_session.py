@@ -35,8 +35,10 @@ STATE = os.path.join(WORK, "session.json")
 # Generous bounds: Wine is slow to start cold and the machine may be shared.
 STEP_SECONDS = 60
 
-# No Mono or Gecko install dialogs; a test that overrides more DLLs adds to these.
-DLL_OVERRIDES = "mscoree,mshtml="
+# No Mono or Gecko install dialogs, and no desktop menu entries in the user's home for each
+# shortcut saved (shell32 still starts winemenubuilder, which then ends at once); a test that
+# overrides more DLLs adds to these.
+DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 
 
 def wine_env(display=None):
