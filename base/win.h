@@ -1,6 +1,9 @@
 // Helpers for the files that talk to Windows: the one header that includes
 // windows.h, for *_win.cpp files alone.
 #pragma once
+// Without the parts no program here uses (sockets, RPC, OLE, shell): each
+// Windows file parses about a quarter less, in the build and in the lint.
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "handle.h"
@@ -16,9 +19,10 @@ inline const wchar_t* wideText(const U16& u) { return reinterpret_cast<const wch
 
 // The path in the form a file call takes: the extended-length "\\?\" form
 // when its full path is too long for the call's classic limit (path.h), which
-// the programs cannot lift otherwise (they carry no manifest). Only the call
-// sees this form; null when the path holds a NUL byte. The text lies in a
-// buffer that the next fsPath call reuses: hand it to one call right away.
+// the programs cannot lift otherwise (a manifest's long-path awareness holds
+// only where policy allows it, so theirs declares none). Only the call sees
+// this form; null when the path holds a NUL byte. The text lies in a buffer
+// that the next fsPath call reuses: hand it to one call right away.
 const wchar_t* fsPath(const Sv& path, size_t limit = fileCallLimit);
 
 // The handle information of path, opened with access 0 and the CreateFileW
