@@ -3,7 +3,9 @@
 #pragma once
 // Without the parts no program here uses (sockets, RPC, OLE, shell): each
 // Windows file parses about a quarter less, in the build and in the lint.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 
 #include "handle.h"
