@@ -35,8 +35,12 @@ STATE = os.path.join(WORK, "session.json")
 # Generous bounds: Wine is slow to start cold and the machine may be shared.
 STEP_SECONDS = 60
 
-# No Mono or Gecko install dialogs; a test that overrides more DLLs adds to these.
-DLL_OVERRIDES = "mscoree,mshtml="
+# No Mono or Gecko install dialogs, and no Linux menu entries: for every shortcut saved Wine starts
+# winemenubuilder.exe, which writes them into the Unix home, work no installer does on Windows. A
+# loaded machine can keep it (a process of the run's job) from running for seconds, so that the
+# program that saved the shortcut, and the run, wait on what is not the product's; disabled, it
+# ends at once. A test that overrides more DLLs adds to these.
+DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 
 
 def wine_env(display=None):
