@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ticker.h"
+
 namespace {
 
 const ULONG_PTR kPortKey = 0x4A4F42;
@@ -110,33 +112,60 @@ void Job::wait(DWORD ms) {
         Sleep(ms);
         return;
     }
-    DWORD msg = 0;
-    ULONG_PTR key = 0;
-    LPOVERLAPPED ov = nullptr;
-    while (GetQueuedCompletionStatus(port_.get(), &msg, &key, &ov, ms)) {
+    OVERLAPPED_ENTRY e;
+    ULONG n = 0;
+    while (GetQueuedCompletionStatusEx(port_.get(), &e, 1, &n, ms, FALSE) && n == 1) {
         ms = 0;
-        if (key != kPortKey) continue;
-        DWORD pid = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(ov));
-        switch (msg) {
-        case JOB_OBJECT_MSG_NEW_PROCESS:
-            portMessages_["new"]++;
-            find(pid, "port");
-            break;
-        case JOB_OBJECT_MSG_EXIT_PROCESS:
-        case JOB_OBJECT_MSG_ABNORMAL_EXIT_PROCESS: {
-            portMessages_[msg == JOB_OBJECT_MSG_EXIT_PROCESS ? "exit" : "abnormalExit"]++;
-            // The latest holder of the pid, ended or not; recorded first if
-            // it ended before it was seen.
-            auto it = byPid_.find(pid);
-            exited(procs_[it != byPid_.end() ? it->second : add(pid, "port")], "port");
-            break;
+        take(e);
+    }
+}
+
+void Job::waitTick(const Ticker& tick) {
+    HANDLE both[2] = {tick.handle(), port_.get()};
+    if (!portOk_ || !both[0]) {
+        tick.wait();
+        if (portOk_) wait(0);
+        return;
+    }
+    // Either fires before long; the bound only keeps a broken timer from hanging the run.
+    for (int i = 0; i < 1000; i++) {
+        DWORD r = WaitForMultipleObjects(2, both, FALSE, 1000);
+        if (r == WAIT_FAILED) {  // a port that cannot be waited on: the plain way
+            tick.wait();
+            wait(0);
         }
-        case JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO:
-            portMessages_["zero"]++;
-            activeZero_ = true;
-            break;
-        default: portMessages_["other"]++; break;
-        }
+        if (r != WAIT_OBJECT_0 + 1) return;
+        // The port holds a message, so this takes it without waiting.
+        OVERLAPPED_ENTRY e[16];
+        ULONG n = 0;
+        if (!GetQueuedCompletionStatusEx(port_.get(), e, 16, &n, 0, FALSE)) return;
+        for (ULONG k = 0; k < n; k++) take(e[k]);
+    }
+}
+
+void Job::take(const OVERLAPPED_ENTRY& e) {
+    if (e.lpCompletionKey != kPortKey) return;
+    DWORD msg = e.dwNumberOfBytesTransferred;
+    DWORD pid = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(e.lpOverlapped));
+    switch (msg) {
+    case JOB_OBJECT_MSG_NEW_PROCESS:
+        portMessages_["new"]++;
+        find(pid, "port");
+        break;
+    case JOB_OBJECT_MSG_EXIT_PROCESS:
+    case JOB_OBJECT_MSG_ABNORMAL_EXIT_PROCESS: {
+        portMessages_[msg == JOB_OBJECT_MSG_EXIT_PROCESS ? "exit" : "abnormalExit"]++;
+        // The latest holder of the pid, ended or not; recorded first if
+        // it ended before it was seen.
+        auto it = byPid_.find(pid);
+        exited(procs_[it != byPid_.end() ? it->second : add(pid, "port")], "port");
+        break;
+    }
+    case JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO:
+        portMessages_["zero"]++;
+        activeZero_ = true;
+        break;
+    default: portMessages_["other"]++; break;
     }
 }
 
@@ -155,16 +184,16 @@ void Job::poll() {
                 continue;
             }
             const Process& p = procs_[it->second];
-            if (p.exited && p.handle.valid() && WaitForSingleObject(p.handle.get(), 0) == WAIT_OBJECT_0) {
+            if (p.exited && p.handle.valid() && processEnded(p.handle.get())) {
                 // Still listed though ended: either the list lags or the pid was
                 // reused. Only a live process under that pid counts as new.
-                KernelHandle h(OpenProcess(SYNCHRONIZE, FALSE, pid));
-                if (h.valid() && WaitForSingleObject(h.get(), 0) == WAIT_TIMEOUT) add(pid, "poll");
+                KernelHandle h(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+                if (h.valid() && !processEnded(h.get())) add(pid, "poll");
             }
         }
     }
     for (Process& p : procs_)
-        if (!p.exited && p.handle.valid() && WaitForSingleObject(p.handle.get(), 0) == WAIT_OBJECT_0) exited(p, "poll");
+        if (!p.exited && p.handle.valid() && processEnded(p.handle.get())) exited(p, "poll");
     queryImages();
 }
 
@@ -199,8 +228,7 @@ std::vector<DWORD> Job::running() const {
     std::vector<DWORD> left;
     for (const auto& kv : byPid_) {
         const Process& p = procs_[kv.second];
-        if (!p.exited && !(p.handle.valid() && WaitForSingleObject(p.handle.get(), 0) == WAIT_OBJECT_0))
-            left.push_back(kv.first);
+        if (!p.exited && !(p.handle.valid() && processEnded(p.handle.get()))) left.push_back(kv.first);
     }
     return left;
 }

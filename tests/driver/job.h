@@ -12,6 +12,7 @@
 
 #include "clock.h"
 #include "handle.h"
+#include "ticker.h"
 
 // The most physical memory process pid has held so far, in bytes; 0 when it
 // cannot be read (an ended process reads 0 under Wine).
@@ -64,6 +65,8 @@ public:
     void begin();
     // Takes the port's messages, waiting up to ms for the first.
     void wait(DWORD ms);
+    // Takes the port's messages as they come until the next tick.
+    void waitTick(const Ticker& tick);
     // Checks the job's process list and the processes' handles.
     void poll();
     // True when no process is left in the job.
@@ -88,6 +91,7 @@ private:
     size_t find(DWORD pid, const char* via);
     void queryImages();
     void exited(Process& p, const char* via);
+    void take(const OVERLAPPED_ENTRY& e);
 
     KernelHandle job_, port_;
     KernelHandle main_;  // until the main process is recorded

@@ -7,10 +7,11 @@
 #include "job.h"
 #include "result.h"
 #include "stdhandles.h"
+#include "ticker.h"
 
 namespace {
 
-const i64 kTickMs = 15;
+const DWORD kTickMs = 15;
 const i64 kDrainAfterKillMs = 3000;
 
 bool createDirs(const std::wstring& dir) {
@@ -32,23 +33,21 @@ std::wstring application(const std::wstring& prog) {
 }
 
 // Ticks until the job is empty or the time is up; true when it is up.
-bool follow(Job& job, Boxes& boxes, i64 timeoutMs) {
-    for (i64 nextTick = nowMs();;) {
-        i64 now = nowMs();
-        job.wait(static_cast<DWORD>(nextTick > now ? nextTick - now : 0));
-        nextTick = nowMs() + kTickMs;
+bool follow(Job& job, Boxes& boxes, const Ticker& tick, i64 timeoutMs) {
+    for (;;) {
         job.poll();
         boxes.tick(job);
         if (job.empty()) return false;
         if (nowMs() >= timeoutMs) return true;
+        job.waitTick(tick);
     }
 }
 
 // Ends the job's processes and takes what the job then says of them.
-void end(Job& job) {
+void end(Job& job, const Ticker& tick) {
     job.kill();
     for (i64 until = nowMs() + kDrainAfterKillMs; nowMs() < until;) {
-        job.wait(kTickMs);
+        job.waitTick(tick);
         job.poll();
         if (job.empty()) break;
     }
@@ -108,8 +107,9 @@ int runProgram(const Options& opt) {
     stdio.started();
 
     Boxes boxes(opt.answers, opt.shots);
-    facts.timedOut = follow(job, boxes, opt.timeoutMs);
-    if (facts.timedOut) end(job);
+    Ticker tick(kTickMs);
+    facts.timedOut = follow(job, boxes, tick, opt.timeoutMs);
+    if (facts.timedOut) end(job, tick);
     job.wait(0);
     boxes.closeGone();
     facts.durationMs = nowMs();

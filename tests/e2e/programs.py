@@ -5,6 +5,7 @@ of what the programs left (the registry, shortcuts, the system's messages)."""
 import json
 import os
 import subprocess
+import time
 
 from wine_session import SOURCE, STEP_SECONDS, WORK, reg, unix_side, wine, wine_env, winpath
 import oracle
@@ -105,12 +106,16 @@ def drive(case, program, answers=(), env=None, unset=(), cwd=None, args=(), time
     # Wine's background services would keep open), to be shown when the
     # driver leaves no result.
     log = shots + ".log"
+    # Wine's own errors too: when the driver leaves no result, they tell why.
+    wine_unix_env = dict({"WINEDEBUG": "-all,err+all"}, **(unix_env or {}))
+    started = time.monotonic()
     with open(log, "wb") as err:
-        p = wine(cmd, timeout=timeout_ms / 1000 + STEP_SECONDS, unix_env=unix_env,
+        p = wine(cmd, timeout=timeout_ms / 1000 + STEP_SECONDS, unix_env=wine_unix_env,
                  stdout=subprocess.DEVNULL, stderr=err)
     if not os.path.exists(out):
         with open(log, errors="replace") as f:
-            raise AssertionError("the driver left no result (exit status %d): %s" % (p.returncode, f.read()[-2000:]))
+            raise AssertionError("the driver left no result (exit status %d after %.1f s; log %s): %s"
+                                 % (p.returncode, time.monotonic() - started, log, f.read()[-2000:]))
     with open(out, encoding="utf-8") as f:
         return Result(json.load(f))
 

@@ -12,11 +12,32 @@ folder itself; lane N lies in its lane-N folder).
     python3 wine_session.py down         stop exactly the processes that `up` started, in every lane
 """
 
+import ctypes
 import json
 import os
 import signal
 import subprocess
 import sys
+
+# Debian's wine64 runs without Wine's preloader, which would hold the address ranges Wine needs
+# before anything else lands there. The kernel puts the loader's heap at random within 1 GiB above
+# it (0x7d000000), and some starts in a thousand find it on 0x7ff00000-0x7fff0000, where Wine maps
+# the shared user data: that process ends at once with status 1, its error unseen under
+# WINEDEBUG=-all. The driver then leaves no result and no word; a program it runs sees
+# CreateProcess fail with ERROR_INTERNAL_ERROR. Without randomization the heap starts just after
+# the loader, 47 MiB below; every wine command started from here, and all Wine starts from those,
+# inherits that. Where the call is refused (some container profiles), things stay as they were.
+ADDR_NO_RANDOMIZE = 0x0040000
+
+
+def _fixed_address_space():
+    libc = ctypes.CDLL(None, use_errno=True)
+    current = libc.personality(0xFFFFFFFF)
+    if current != -1 and not current & ADDR_NO_RANDOMIZE:
+        libc.personality(current | ADDR_NO_RANDOMIZE)
+
+
+_fixed_address_space()
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -35,9 +56,11 @@ STATE = os.path.join(WORK, "session.json")
 # Generous bounds: Wine is slow to start cold and the machine may be shared.
 STEP_SECONDS = 60
 
-# No Mono or Gecko install dialogs, and no desktop menu entries in the user's home for each
-# shortcut saved (shell32 still starts winemenubuilder, which then ends at once); a test that
-# overrides more DLLs adds to these.
+# No Mono or Gecko install dialogs, and no Linux menu entries: for every shortcut saved Wine starts
+# winemenubuilder.exe, which writes them into the Unix home, work no installer does on Windows. A
+# loaded machine can keep it (a process of the run's job) from running for seconds, so that the
+# program that saved the shortcut, and the run, wait on what is not the product's; disabled, it
+# ends at once. A test that overrides more DLLs adds to these.
 DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 
 

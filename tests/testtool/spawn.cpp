@@ -5,6 +5,7 @@
 #include "file.h"
 #include "handle.h"
 #include "json.h"
+#include "ticker.h"
 #include "tools.h"
 
 namespace {
@@ -73,16 +74,17 @@ int spawn(const wchar_t* outPath, DWORD timeoutMs, wchar_t** vars, int varCount,
     bool timedOut = false;
     ULONGLONG start = GetTickCount64();
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acct = {};
+    Ticker tick(20);
     for (;;) {
         drain(port.get(), started);
         QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &acct, sizeof acct, nullptr);
-        if (acct.ActiveProcesses == 0 && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) break;
+        if (acct.ActiveProcesses == 0 && processEnded(process.get())) break;
         if (GetTickCount64() - start > timeoutMs) {
             timedOut = true;
             TerminateJobObject(job.get(), 1);
             break;
         }
-        Sleep(20);
+        tick.wait();
     }
     DWORD code = 0;
     GetExitCodeProcess(process.get(), &code);
