@@ -20,7 +20,10 @@ stress=
 trap '[ -z "$stress" ] || kill "$stress" 2>/dev/null || true' EXIT
 failed=0
 for k in $(seq 1 "$runs"); do
-  stress-ng --cpu "$cores" --quiet & stress=$!
+  # The busy processes are another job's, in a session of their own as another job's would be.
+  # Beside processes of the suite's own session, the kernel can keep the ones Wine starts in new
+  # sessions (a child started windowless, conhost.exe) off the processor for tens of seconds.
+  setsid stress-ng --cpu "$cores" --quiet & stress=$!
   start=$(date +%s)
   if ctest --preset native -j "$((cores * 2))" -R '^e2e\.' >"$out/run-$k.log" 2>&1; then
     result=passed
