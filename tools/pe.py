@@ -6,7 +6,7 @@
                                       the tree, write the time stamp and the checksum
     pe.py check EXE MANIFEST          the one resource is MANIFEST; no section holds it writable or
                                       executable, nor the imports or the relocations, which read as
-                                      whole blocks
+                                      whole blocks; every import is by name
 
 The linker names the resource directory after a section of its own, .rsrc,
 which would cost the image a section header and up to 511 bytes of padding.
@@ -283,6 +283,40 @@ def relocation_problems(image):
     return []
 
 
+def import_problems(image):
+    """What is wrong with the import descriptors: each names its DLL and
+    every import by a name inside the image, and its lookup table, when it
+    has one of its own, holds what the address table holds (the two are the
+    same until the image is bound, which ours never are). The programs' link
+    points the lookup table at the address table, which saves a copy."""
+    rva, _ = image.directory(IMPORT)
+    problems = []
+    at = image.offset(rva)
+    while True:
+        lookup, _, _, name, first = struct.unpack_from("<5I", image.data, at)
+        if not name and not first:
+            return problems
+        try:
+            image.offset(name)
+            thunks = image.offset(first)
+            lookups = image.offset(lookup) if lookup else thunks
+            for i in range(0, 1 << 16, 8):
+                (entry,) = struct.unpack_from("<Q", image.data, thunks + i)
+                if struct.unpack_from("<Q", image.data, lookups + i)[0] != entry:
+                    problems.append("the lookup and the address table of import %#x differ" % rva)
+                    break
+                if not entry:
+                    break
+                if entry >> 63:
+                    problems.append("an import by ordinal")
+                    break
+                image.offset(entry + 2)
+        except (ValueError, struct.error) as e:
+            problems.append("an import that does not read: %s" % e)
+        at += 20
+        rva += 20
+
+
 def check(exe, manifest):
     with open(exe, "rb") as f:
         image = Image(f.read())
@@ -305,6 +339,8 @@ def check(exe, manifest):
         if flags & EXECUTE:
             problems.append("%s lies in section %s, which is executable" % (what, name))
     problems += relocation_problems(image)
+    if image.directory(IMPORT)[1]:
+        problems += import_problems(image)
     root, size = image.directory(RESOURCE)
     if not root:
         problems.append("no resources")

@@ -183,6 +183,49 @@ class FoldRelocations(unittest.TestCase):
                 self.assertNotEqual(pe.relocation_problems(pe.Image(data)), [])
 
 
+def with_imports(lookup, thunks):
+    """image(FOUR) with one import descriptor in its constants: lookup is
+    None (a lookup table of its own, equal to the address table), "shared"
+    (the address table itself) or the lookup table's entries; thunks are the
+    address table's entries, where "name" reads the one hint and name."""
+    data = image(FOUR)
+    img = pe.Image(data)
+    base = img.sections[1][1]
+    name_rva, dll_rva, lookup_rva, first_rva = base + 0x80, base + 0x90, base + 0x40, base + 0x60
+    entries = [name_rva if t == "name" else t for t in thunks] + [0]
+    if lookup is None:
+        lookup = entries
+    elif lookup != "shared":
+        lookup = [name_rva if t == "name" else t for t in lookup] + [0]
+    at = img.offset(base)
+    descriptor_lookup = first_rva if lookup == "shared" else lookup_rva
+    struct.pack_into("<5I", data, at, descriptor_lookup, 0, 0, dll_rva, first_rva)
+    data[at + 20:at + 40] = bytes(20)
+    if lookup != "shared":
+        struct.pack_into("<%dQ" % len(lookup), data, at + 0x40, *lookup)
+    struct.pack_into("<%dQ" % len(entries), data, at + 0x60, *entries)
+    data[at + 0x80:at + 0x90] = b"\0\0ExitProcess\0\0\0"
+    data[at + 0x90:at + 0xA0] = b"KERNEL32.dll\0\0\0\0"
+    struct.pack_into("<II", data, img.dirs_at + 8 * pe.IMPORT, base, 40)
+    return pe.Image(data)
+
+
+class Imports(unittest.TestCase):
+    def test_tables_that_read(self):
+        for name, lookup in [("a lookup table of its own", None), ("the address table as the lookup table", "shared")]:
+            with self.subTest(name):
+                self.assertEqual(pe.import_problems(with_imports(lookup, ["name", "name"])), [])
+
+    def test_broken_tables_are_found(self):
+        for name, lookup, thunks, said in [("tables that differ", ["name", 0x10], ["name", "name"], "differ"),
+                                           ("an import by ordinal", "shared", [1 << 63 | 7], "by ordinal"),
+                                           ("a name past the image", "shared", [0x900000], "does not read")]:
+            with self.subTest(name):
+                problems = pe.import_problems(with_imports(lookup, thunks))
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(said, problems[0])
+
+
 if __name__ == "__main__":
     sys.path.insert(0, sys.argv[1])
     del sys.argv[1:]
