@@ -6,9 +6,9 @@
 
 // The carried files' names in the store: each installed file's name under "payload/".
 #define CARRIED_FOLDER "payload/"
-constexpr Sv carriedLauncher = CARRIED_FOLDER LAUNCHER_FILE_NAME;
-constexpr Sv carriedIcon = CARRIED_FOLDER ICON_FILE_NAME;
-constexpr Sv carriedUninstaller = CARRIED_FOLDER UNINSTALLER_FILE_NAME;
+inline constexpr Sv carriedLauncher = CARRIED_FOLDER LAUNCHER_FILE_NAME;
+inline constexpr Sv carriedIcon = CARRIED_FOLDER ICON_FILE_NAME;
+inline constexpr Sv carriedUninstaller = CARRIED_FOLDER UNINSTALLER_FILE_NAME;
 
 // The installed file's name, read off its carried name: the setup then holds
 // each name once.

@@ -8,23 +8,25 @@
 // build reads this line to describe the signatures.
 #define PRODUCT_DISPLAY_NAME "Varno Tavik Varere"
 
-constexpr Sv productDisplayName = PRODUCT_DISPLAY_NAME;
-constexpr Sv productFolderName = "Varno Tavik Razazo";
+// The views are inline: one copy in the image, where each file that uses one
+// had a copy of its own.
+inline constexpr Sv productDisplayName = PRODUCT_DISPLAY_NAME;
+inline constexpr Sv productFolderName = "Varno Tavik Razazo";
 // The installed files' names. The build reads these three lines to name its
 // outputs and to find the icon, so each name is written here alone.
 #define LAUNCHER_FILE_NAME "Varno Tavik Razazo.exe"
 #define UNINSTALLER_FILE_NAME "Uninstall.exe"
 #define ICON_FILE_NAME "varno-tavik.ico"
 
-constexpr Sv launcherFileName = LAUNCHER_FILE_NAME;
-constexpr Sv uninstallerFileName = UNINSTALLER_FILE_NAME;
-constexpr Sv iconFileName = ICON_FILE_NAME;
+inline constexpr Sv launcherFileName = LAUNCHER_FILE_NAME;
+inline constexpr Sv uninstallerFileName = UNINSTALLER_FILE_NAME;
+inline constexpr Sv iconFileName = ICON_FILE_NAME;
 // A literal rather than a view: each join takes it as a plain text, without a
 // view among the constants.
 #define SHORTCUT_FILE_NAME PRODUCT_DISPLAY_NAME ".lnk"
-constexpr Sv uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnoTavikRazazo";
-constexpr Sv publisherName = "Varno Studios";
-constexpr Sv productVersion = "1.0.1";
+inline constexpr Sv uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnoTavikRazazo";
+inline constexpr Sv publisherName = "Varno Studios";
+inline constexpr Sv productVersion = "1.0.1";
 
 // Locations, from the values of LOCALAPPDATA, USERPROFILE and APPDATA. An
 // empty value is skipped by the join, so the location becomes relative.

@@ -8,7 +8,7 @@
 // Creates or saves over a shortcut: the .lnk file, the target, the working
 // folder and the icon file, in this order; the description is the display
 // name, which holds no quote.
-constexpr Sv shortcutScript =
+inline constexpr Sv shortcutScript =
     "$ws=New-Object -ComObject WScript.Shell; $s=$ws.CreateShortcut('%s'); $s.TargetPath='%s'; "
     "$s.WorkingDirectory='%s'; $s.IconLocation='%s,0'; $s.Description='" PRODUCT_DISPLAY_NAME "'; $s.Save()";
 
@@ -24,7 +24,7 @@ static_assert(!holdsPsQuote(PRODUCT_DISPLAY_NAME), "the shortcut script takes th
 
 // Removes the install folder and the data folder, after a pause that lets the
 // uninstaller that started it end first.
-constexpr Sv removalScript =
+inline constexpr Sv removalScript =
     "Start-Sleep -Milliseconds 900; "
     "Remove-Item -LiteralPath '%s' -Recurse -Force -ErrorAction SilentlyContinue; "
     "Remove-Item -LiteralPath '%s' -Recurse -Force -ErrorAction SilentlyContinue";
