@@ -25,8 +25,9 @@ inline constexpr Sv iconFileName = ICON_FILE_NAME;
 // view among the constants.
 #define SHORTCUT_FILE_NAME PRODUCT_DISPLAY_NAME ".lnk"
 inline constexpr Sv uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnoTavikRazazo";
-inline constexpr Sv publisherName = "Varno Studios";
-inline constexpr Sv productVersion = "1.0.1";
+// Literals, for the uninstall entry's one text of names and values.
+#define PUBLISHER_NAME "Varno Studios"
+#define PRODUCT_VERSION "1.0.1"
 
 // Locations, from the values of LOCALAPPDATA, USERPROFILE and APPDATA. An
 // empty value is skipped by the join, so the location becomes relative.
