@@ -27,9 +27,9 @@ Str installedPath(const Sv& dir, const Sv& carried) { return pathJoin({dir, inst
 
 // Writes the three carried files; the order does not matter.
 Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) {
-    if (Error e = writeEmbedded(carriedLauncher, launcher)) return e;
-    if (Error e = writeEmbedded(carriedIcon, icon)) return e;
-    return writeEmbedded(carriedUninstaller, uninstaller);
+    if (Error e = writeEmbedded(carriedLauncher(), launcher)) return e;
+    if (Error e = writeEmbedded(carriedIcon(), icon)) return e;
+    return writeEmbedded(carriedUninstaller(), uninstaller);
 }
 
 }  // namespace
@@ -45,9 +45,9 @@ int main() {
         showBox(errorText(e), styleError);
         return 0;
     }
-    Str launcher = installedPath(dir, carriedLauncher);
-    Str icon = installedPath(dir, carriedIcon);
-    Str uninstaller = installedPath(dir, carriedUninstaller);
+    Str launcher = installedPath(dir, carriedLauncher());
+    Str icon = installedPath(dir, carriedIcon());
+    Str uninstaller = installedPath(dir, carriedUninstaller());
     if (Error e = extractPayload(launcher, icon, uninstaller)) {
         showBox(Str(installFailed).add(errorText(e)), styleError);
         return 0;
