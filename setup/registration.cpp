@@ -45,7 +45,9 @@ void registerUninstall(const Sv& icon, const Sv& uninstaller) {
     memcpy(args, fixed, sizeof fixed);
     for (size_t i = 0, at = 0; at < entry.n; i++) {
         for (size_t k = 3; k < 9; k += 4) {  // the name, then the data
-            size_t end = entry.find(';', at);
+            // A loop of its own, where entry.find wanted the view among the constants.
+            size_t end = at;
+            while (entry[end] != ';') end++;
             args[k] = entry.sub(at, end - at);
             at = end + 1;
         }
