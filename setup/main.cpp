@@ -21,16 +21,12 @@ constexpr Sv completed =
     "O atalho com a logo Varno foi criado na Área de Trabalho.\n"
     "O Painel de Varere abrirá exclusivamente no Google Chrome.";
 
-// Where a carried file goes: into the install folder made above, under its
-// installed name.
-Str installedPath(const Sv& dir, const Sv& carried) { return pathJoin({dir, installedName(carried)}); }
-
-// Writes the three carried files; the order does not matter.
-Error extractPayload(const Sv& launcher, const Sv& icon, const Sv& uninstaller) {
-    if (Error e = writeEmbedded(carriedLauncher(), launcher)) return e;
-    if (Error e = writeEmbedded(carriedIcon(), icon)) return e;
-    return writeEmbedded(carriedUninstaller(), uninstaller);
-}
+// The installed files' paths: a union, so that they are not first made empty
+// (an array of empty views is copied from a template among writable data).
+union Files {
+    Files() {}
+    Sv installed[3];
+};
 
 }  // namespace
 
@@ -45,13 +41,22 @@ int main() {
         showBox(errorText(e), styleError);
         return 0;
     }
-    Str launcher = installedPath(dir, carriedLauncher());
-    Str icon = installedPath(dir, carriedIcon());
-    Str uninstaller = installedPath(dir, carriedUninstaller());
-    if (Error e = extractPayload(launcher, icon, uninstaller)) {
-        showBox(Str(installFailed).add(errorText(e)), styleError);
-        return 0;
+    // Each carried file goes into the install folder made above, under its
+    // installed name, in the store's order: one loop, where a call for each
+    // took more code.
+    Files files;
+    Sv* installed = files.installed;
+    for (size_t i = 0; i < 3; i++) {
+        const Sv& carried = payloadStore[i].name;
+        installed[i] = pathJoin({dir, installedName(carried)});  // a text's bytes stay, so the view does
+        if (Error e = writeEmbedded(carried, installed[i])) {
+            showBox(Str(installFailed).add(errorText(e)), styleError);
+            return 0;
+        }
     }
+    const Sv& launcher = installed[0];
+    const Sv& icon = installed[1];
+    const Sv& uninstaller = installed[2];
     createShortcuts(launcher, icon, dir);
     registerUninstall(icon, uninstaller);
     showBox(completed, styleInformation);

@@ -8,14 +8,11 @@
 // The carried files' names in the store: each installed file's name under "payload/".
 #define CARRIED_FOLDER "payload/"
 
-// The store of the carried files (payload_win.cpp), the launcher, the icon and
-// the uninstaller in this order. Its names are the setup's one copy of them:
+// The store of the carried files (payload_win.cpp): the launcher, the icon and
+// the uninstaller, in this order. Its names are the setup's one copy of them:
 // views of their own would be copies among the constants.
 // NOLINTNEXTLINE(bugprone-dynamic-static-initializers): a declaration, of constants
 extern const Embedded payloadStore[3];
-inline const Sv& carriedLauncher() { return payloadStore[0].name; }
-inline const Sv& carriedIcon() { return payloadStore[1].name; }
-inline const Sv& carriedUninstaller() { return payloadStore[2].name; }
 
 // The installed file's name, read off its carried name: the setup then holds
 // each name once.
