@@ -37,8 +37,11 @@ Error shortcut(const Sv& target, const Sv& link, const Sv& icon, const Sv& workD
 void createShortcuts(const Sv& launcher, const Sv& icon, const Sv& installDir) {
     Str desktop = desktopShortcutPath(envGet(userProfileName));
     Str appData = envGet(appDataName);
-    makeFolders(startMenuDir(appData));  // the shortcut is still tried without it
-    Str startMenu = startMenuShortcutPath(appData);
+    Str startMenu = startMenuDir(appData);
+    makeFolders(startMenu);  // the shortcut is still tried without it
+    // startMenuShortcutPath, from the folder: it ends in an element, never a
+    // separator, so the name goes after one "\", where a second join took more code.
+    startMenu.add(SHORTCUT_AFTER_SEPARATOR);
     if (shortcut(launcher, desktop, icon, installDir)) showBox(desktopFailed, styleWarning);
     shortcut(launcher, startMenu, icon, installDir);
 }

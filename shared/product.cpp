@@ -10,7 +10,7 @@ Str iconPath(const Sv& localAppData) { return pathJoin({installDir(localAppData)
 
 Str uninstallerPath(const Sv& localAppData) { return pathJoin({installDir(localAppData), uninstallerFileName}); }
 
-Str desktopShortcutPath(const Sv& userProfile) { return pathJoin({userProfile, "Desktop", SHORTCUT_FILE_NAME}); }
+Str desktopShortcutPath(const Sv& userProfile) { return pathJoin({userProfile, "Desktop", shortcutFileName()}); }
 
 namespace {
 
@@ -23,7 +23,7 @@ Str inStartMenu(const Sv& appData, const Sv& leaf) {
 
 Str startMenuDir(const Sv& appData) { return inStartMenu(appData, Sv()); }
 
-Str startMenuShortcutPath(const Sv& appData) { return inStartMenu(appData, SHORTCUT_FILE_NAME); }
+Str startMenuShortcutPath(const Sv& appData) { return inStartMenu(appData, shortcutFileName()); }
 
 Str dataDir(const Sv& localAppData) { return pathJoin({localAppData, productFolderName}); }
 

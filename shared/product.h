@@ -24,6 +24,10 @@ inline constexpr Sv iconFileName = ICON_FILE_NAME;
 // A literal rather than a view: each join takes it as a plain text, without a
 // view among the constants.
 #define SHORTCUT_FILE_NAME PRODUCT_DISPLAY_NAME ".lnk"
+// The name after a separator, for a shortcut put after its folder by hand; the
+// joins take it less the separator, so that the image holds the name once.
+#define SHORTCUT_AFTER_SEPARATOR "\\" SHORTCUT_FILE_NAME
+inline Sv shortcutFileName() { return Sv(SHORTCUT_AFTER_SEPARATOR).from(1); }
 inline constexpr Sv uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnoTavikRazazo";
 // Literals, for the uninstall entry's one text of names and values.
 #define PUBLISHER_NAME "Varno Studios"

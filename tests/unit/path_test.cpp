@@ -111,6 +111,17 @@ TEST(Locations, ShortcutsAndStartMenu) {
     EXPECT_EQ(s(desktopShortcutPath("C:\\Users\\ana'b")), "C:\\Users\\ana'b\\Desktop\\Varno Tavik Varere.lnk");
 }
 
+// The setup puts the Start-menu shortcut after the folder it made by hand: that
+// must be the join, whatever APPDATA holds.
+TEST(Locations, StartMenuShortcutIsTheFolderAndTheName) {
+    for (const char* value : {"C:\\Users\\ana\\AppData\\Roaming", "C:\\Users\\ana\\AppData\\Roaming\\", "", "C:",
+                              "C:\\", "\\", "\\\\srv\\sh", "\\\\srv\\sh\\", "..\\x", "C:\\..", "a/b//", "ab:c", "."}) {
+        Str byHand = startMenuDir(Sv::ofCString(value));
+        byHand.add(SHORTCUT_AFTER_SEPARATOR);
+        EXPECT_EQ(s(byHand), s(startMenuShortcutPath(Sv::ofCString(value)))) << value;
+    }
+}
+
 TEST(PathQueries, VolumeAbsDir) {
     EXPECT_EQ(pathVolumeLen("C:\\x"), 2u);
     EXPECT_EQ(pathVolumeLen("\\\\srv\\share\\x"), 11u);
