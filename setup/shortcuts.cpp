@@ -41,7 +41,7 @@ void createShortcuts(const Sv& launcher, const Sv& icon, const Sv& installDir) {
     makeFolders(startMenu);  // the shortcut is still tried without it
     // startMenuShortcutPath, from the folder: it ends in an element, never a
     // separator, so the name goes after one "\", where a second join took more code.
-    startMenu.add(SHORTCUT_AFTER_SEPARATOR);
+    startMenu.add(shortcutAfterSeparator());
     if (shortcut(launcher, desktop, icon, installDir)) showBox(desktopFailed, styleWarning);
     shortcut(launcher, startMenu, icon, installDir);
 }

@@ -2,7 +2,9 @@
 
 #include "path.h"
 
-Str installDir(const Sv& localAppData) { return pathJoin({localAppData, "Programs", productFolderName}); }
+// A location's fixed part is one element, separators and all: an element
+// fewer for each join to be handed.
+Str installDir(const Sv& localAppData) { return pathJoin({localAppData, "Programs\\" PRODUCT_FOLDER_NAME}); }
 
 Str launcherPath(const Sv& localAppData) { return pathJoin({installDir(localAppData), launcherFileName}); }
 
@@ -10,20 +12,16 @@ Str iconPath(const Sv& localAppData) { return pathJoin({installDir(localAppData)
 
 Str uninstallerPath(const Sv& localAppData) { return pathJoin({installDir(localAppData), uninstallerFileName}); }
 
-Str desktopShortcutPath(const Sv& userProfile) { return pathJoin({userProfile, "Desktop", shortcutFileName()}); }
+Str desktopShortcutPath(const Sv& userProfile) { return pathJoin({userProfile, DESKTOP_SHORTCUT}); }
 
-namespace {
+// The user's Start-menu programs folder, under APPDATA.
+#define START_MENU_PROGRAMS "Microsoft\\Windows\\Start Menu\\Programs"
 
-// leaf in the user's Start-menu programs folder; an empty leaf is the folder itself.
-Str inStartMenu(const Sv& appData, const Sv& leaf) {
-    return pathJoin({appData, "Microsoft\\Windows\\Start Menu\\Programs", leaf});
+Str startMenuDir(const Sv& appData) { return pathJoin({appData, START_MENU_PROGRAMS}); }
+
+Str startMenuShortcutPath(const Sv& appData) {
+    return pathJoin({appData, START_MENU_PROGRAMS "\\" SHORTCUT_FILE_NAME});
 }
-
-}  // namespace
-
-Str startMenuDir(const Sv& appData) { return inStartMenu(appData, Sv()); }
-
-Str startMenuShortcutPath(const Sv& appData) { return inStartMenu(appData, shortcutFileName()); }
 
 Str dataDir(const Sv& localAppData) { return pathJoin({localAppData, productFolderName}); }
 

@@ -11,7 +11,8 @@
 // The views are inline: one copy in the image, where each file that uses one
 // had a copy of its own.
 inline constexpr Sv productDisplayName = PRODUCT_DISPLAY_NAME;
-inline constexpr Sv productFolderName = "Varno Tavik Razazo";
+#define PRODUCT_FOLDER_NAME "Varno Tavik Razazo"
+inline constexpr Sv productFolderName = PRODUCT_FOLDER_NAME;
 // The installed files' names. The build reads these three lines to name its
 // outputs and to find the icon, so each name is written here alone.
 #define LAUNCHER_FILE_NAME "Varno Tavik Razazo.exe"
@@ -24,10 +25,11 @@ inline constexpr Sv iconFileName = ICON_FILE_NAME;
 // A literal rather than a view: each join takes it as a plain text, without a
 // view among the constants.
 #define SHORTCUT_FILE_NAME PRODUCT_DISPLAY_NAME ".lnk"
-// The name after a separator, for a shortcut put after its folder by hand; the
-// joins take it less the separator, so that the image holds the name once.
-#define SHORTCUT_AFTER_SEPARATOR "\\" SHORTCUT_FILE_NAME
-inline Sv shortcutFileName() { return Sv(SHORTCUT_AFTER_SEPARATOR).from(1); }
+// The desktop shortcut's place in the user's profile. The name after its
+// separator is what a shortcut put after its folder by hand takes: one text
+// for both.
+#define DESKTOP_SHORTCUT "Desktop\\" SHORTCUT_FILE_NAME
+inline Sv shortcutAfterSeparator() { return Sv(DESKTOP_SHORTCUT).from(sizeof "Desktop" - 1); }
 inline constexpr Sv uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnoTavikRazazo";
 // Literals, for the uninstall entry's one text of names and values.
 #define PUBLISHER_NAME "Varno Studios"

@@ -117,7 +117,7 @@ TEST(Locations, StartMenuShortcutIsTheFolderAndTheName) {
     for (const char* value : {"C:\\Users\\ana\\AppData\\Roaming", "C:\\Users\\ana\\AppData\\Roaming\\", "", "C:",
                               "C:\\", "\\", "\\\\srv\\sh", "\\\\srv\\sh\\", "..\\x", "C:\\..", "a/b//", "ab:c", "."}) {
         Str byHand = startMenuDir(Sv::ofCString(value));
-        byHand.add(SHORTCUT_AFTER_SEPARATOR);
+        byHand.add(shortcutAfterSeparator());
         EXPECT_EQ(s(byHand), s(startMenuShortcutPath(Sv::ofCString(value)))) << value;
     }
 }
