@@ -25,4 +25,4 @@ Str startMenuShortcutPath(const Sv& appData) {
 
 Str dataDir(const Sv& localAppData) { return pathJoin({localAppData, productFolderName}); }
 
-Str profileDir(const Sv& localAppData) { return pathJoin({dataDir(localAppData), "ChromeProfile"}); }
+Str profileDir(const Sv& localAppData) { return pathJoin({localAppData, PRODUCT_FOLDER_NAME "\\ChromeProfile"}); }
