@@ -48,7 +48,8 @@ int main() {
     Sv* installed = files.installed;
     for (size_t i = 0; i < 3; i++) {
         const Sv& carried = payloadStore[i].name;
-        installed[i] = pathJoin({dir, installedName(carried)});  // a text's bytes stay, so the view does
+        Sv name = installedName(carried);
+        installed[i] = inFolder(dir, name.p, name.n);  // a text's bytes stay, so the view does
         if (Error e = writeEmbedded(carried, installed[i])) {
             showBox(Str(installFailed).add(errorText(e)), styleError);
             return 0;

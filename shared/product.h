@@ -35,6 +35,11 @@ inline constexpr Sv uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentV
 #define PUBLISHER_NAME "Varno Studios"
 #define PRODUCT_VERSION "1.0.1"
 
+// folder and the n bytes of name, one element that may hold separators,
+// joined: pathJoin({folder, name}), handed the name's bytes so that a call
+// takes little code.
+Str inFolder(const Sv& folder, const char* name, size_t n);
+
 // Locations, from the values of LOCALAPPDATA, USERPROFILE and APPDATA. An
 // empty value is skipped by the join, so the location becomes relative.
 Str installDir(const Sv& localAppData);
