@@ -11,8 +11,8 @@
 // The views are inline: one copy in the image, where each file that uses one
 // had a copy of its own.
 inline constexpr Sv productDisplayName = PRODUCT_DISPLAY_NAME;
+// The folder's name, a literal that the locations' fixed parts are built from.
 #define PRODUCT_FOLDER_NAME "Varno Tavik Razazo"
-inline constexpr Sv productFolderName = PRODUCT_FOLDER_NAME;
 // The installed files' names. The build reads these three lines to name its
 // outputs and to find the icon, so each name is written here alone.
 #define LAUNCHER_FILE_NAME "Varno Tavik Razazo.exe"
