@@ -19,21 +19,6 @@ FileHandle openNull() {
 // when it needs more, and then the start fails rather than leak handles.
 constexpr size_t attributeRoom = 128;
 
-// Fails with "chdir" when workDir cannot be a process's current folder: it
-// must exist and, whatever the folder's own length, be no longer than
-// maxWorkDir; said here rather than left to CreateProcessW.
-Error checkWorkDir(const Sv& workDir, const U16& dir) {
-    if (workDir.empty()) return Error();
-    DWORD code = 0;
-    bool folder = false;
-    if (Error e = fileStatus(workDir, &folder))
-        code = e->code;
-    else if (dir.size() > maxWorkDir)
-        code = ERROR_FILENAME_EXCED_RANGE;
-    if (code) return fail("chdir", workDir, code);
-    return Error();
-}
-
 }  // namespace
 
 // The child gets the null device as its three standard handles, and an
@@ -42,9 +27,7 @@ Error checkWorkDir(const Sv& workDir, const U16& dir) {
 // handles we were given, and a reader of our output would wait for the last
 // of our descendants. One function, so that the create's handles are closed
 // where they are filled.
-Error start(const Launch& l, Handle* process) {
-    U16 dir = toUtf16(l.workDir);
-    if (Error e = checkWorkDir(l.workDir, dir)) return e;
+Error startIn(const Launch& l, const char16_t* dir, Handle* process) {
     U16 line = toUtf16(commandLine(l.argv0.empty() ? l.program : l.argv0, l.args.p, l.args.n));
     const wchar_t* app = fsPath(l.program);  // no other fsPath call before the create
     FileHandle null = openNull();
@@ -66,7 +49,7 @@ Error start(const Launch& l, Handle* process) {
     BOOL ok = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited, sizeof inherited,
                                         nullptr, nullptr) &&
               CreateProcessW(app, const_cast<wchar_t*>(wideText(line)), nullptr, nullptr, TRUE, flags, nullptr,
-                             l.workDir.empty() ? nullptr : wideText(dir), &si.StartupInfo, &pi);
+                             reinterpret_cast<const wchar_t*>(dir), &si.StartupInfo, &pi);
     DWORD code = ok ? 0 : GetLastError();
     DeleteProcThreadAttributeList(list);
     if (!ok) return fail("fork/exec", l.program, code);
@@ -75,6 +58,21 @@ Error start(const Launch& l, Handle* process) {
         *process = pi.hProcess;
     else
         closeHandle(pi.hProcess);
+    return Error();
+}
+
+// The folder must exist and, whatever the folder's own length, be no longer
+// than maxWorkDir; said here rather than left to CreateProcessW.
+Error checkWorkDir(const Sv& workDir, const char16_t** dir) {
+    U16 u = toUtf16(workDir);
+    *dir = u.ptr();
+    bool folder = false;
+    DWORD code = ERROR_FILENAME_EXCED_RANGE;
+    if (Error e = fileStatus(workDir, &folder))
+        code = e->code;
+    else if (u.size() <= maxWorkDir)
+        code = 0;
+    if (code) return fail("chdir", workDir, code);
     return Error();
 }
 
