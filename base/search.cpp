@@ -83,17 +83,24 @@ Error findProgram(const Sv& name, Str* out) {
     // extensions the environment holds (runtime.h).
     Str candidate;
     Str remembered;  // a match that may not be run by itself: current folder or relative entry
-    // Remembered as a copy, since the next probe writes over the candidate.
-    if (!envHas(Sv("NoDefaultCurrentDirectoryInExePath")) && matchIn(Sv(), names, &candidate))
-        remembered.add(candidate);
-    do {
-        if (!matchIn(entry, names, &candidate)) continue;
-        if (!remembered.empty() && !sameFile(remembered, candidate)) return notFound(name);
-        if (pathIsAbs(candidate)) {
-            *out = static_cast<Str&&>(candidate);
-            return Error();
+    // The current folder first, unless the variable forbids it: the empty
+    // folder, whose candidates stay relative, so that a match is remembered.
+    // One loop for it and the PATH entries keeps one copy of the handling.
+    bool current = !envHas(Sv("NoDefaultCurrentDirectoryInExePath"));
+    for (;;) {
+        if (matchIn(current ? Sv() : Sv(entry), names, &candidate)) {
+            if (!remembered.empty() && !sameFile(remembered, candidate)) break;
+            if (pathIsAbs(candidate)) {
+                *out = static_cast<Str&&>(candidate);
+                return Error();
+            }
+            // Remembered as a copy, since the next probe writes over the candidate.
+            if (remembered.empty()) remembered.add(candidate);
         }
-        if (remembered.empty()) remembered.add(candidate);
-    } while (nextEntry(path, &at, &entry));
+        if (current)
+            current = false;
+        else if (!nextEntry(path, &at, &entry))
+            break;
+    }
     return notFound(name);
 }
