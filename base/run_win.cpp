@@ -8,7 +8,7 @@ Error run(const Sv& name, const Args& args) {
     Handle child = nullptr;
     if (Error e = runToEnd(name, args, &program, &child)) return e;
     KernelHandle process(child);
-    DWORD code = 0;
+    DWORD code;  // read only when the call succeeded
     if (!GetExitCodeProcess(process.get(), &code)) return fail("wait", program, GetLastError());
     if (code != 0) return fail("exit", program, code);
     return Error();
