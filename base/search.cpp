@@ -89,13 +89,16 @@ Error findProgram(const Sv& name, Str* out) {
     bool current = !envHas(Sv("NoDefaultCurrentDirectoryInExePath"));
     for (;;) {
         if (matchIn(current ? Sv() : Sv(entry), names, &candidate)) {
-            if (!remembered.empty() && !sameFile(remembered, candidate)) break;
+            // The first match is remembered (as a copy, since the next probe
+            // writes over the candidate) even when it is returned right away.
+            if (remembered.empty())
+                remembered.add(candidate);
+            else if (!sameFile(remembered, candidate))
+                break;
             if (pathIsAbs(candidate)) {
                 *out = static_cast<Str&&>(candidate);
                 return Error();
             }
-            // Remembered as a copy, since the next probe writes over the candidate.
-            if (remembered.empty()) remembered.add(candidate);
         }
         if (current)
             current = false;
