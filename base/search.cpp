@@ -45,13 +45,23 @@ Str fileNames(const Sv& name, const Sv& pathext) {
     Sv exts = pathext.empty() ? Sv(".com;.exe;.bat;.cmd") : pathext;
     Str out;
     if (hasExtension(name)) out.add(name).add(';');
-    for (size_t i = 0; i < exts.n; i++) {
-        size_t end = exts.find(';', i);
-        if (end == i) continue;
-        out.add(name);
-        if (exts[i] != '.') out.add('.');
-        for (; i < end; i++) out.add(exts[i] >= 'A' && exts[i] <= 'Z' ? char(exts[i] + 32) : exts[i]);
-        out.add(';');
+    // One pass over the characters, the end read as a last ";": smaller than
+    // a search for each item's end.
+    bool first = true;  // at the first character of an item
+    for (size_t i = 0; i <= exts.n; i++) {
+        char c = i < exts.n ? exts[i] : ';';
+        if (c == ';') {
+            if (!first) out.add(';');
+            first = true;
+            continue;
+        }
+        if (first) {
+            out.add(name);
+            if (c != '.') out.add('.');
+            first = false;
+        }
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        out.add(c);
     }
     return out;
 }
