@@ -16,21 +16,21 @@ void addArg(Str& line, const Sv& arg) {
     bool quote = arg.empty() || hasBlank(arg);  // an empty argument is written ""
     if (quote) line.add('"');
     size_t slashes = 0;
-    for (size_t i = 0; i < arg.n; i++) {
-        char c = arg[i];
+    // The closing quote, when there is one, goes through the loop as the
+    // last character: its run of backslashes is doubled as a double quote's
+    // is, though it gets no backslash of its own.
+    for (size_t i = 0; i < arg.n + quote; i++) {
+        bool end = i == arg.n;
+        char c = end ? '"' : arg[i];
         if (c == '\\') {
             slashes++;
         } else {
             if (c == '"') {
-                for (size_t k = 0; k <= slashes; k++) line.add('\\');
+                for (size_t k = end; k <= slashes; k++) line.add('\\');
             }
             slashes = 0;
         }
         line.add(c);
-    }
-    if (quote) {
-        for (size_t k = 0; k < slashes; k++) line.add('\\');
-        line.add('"');
     }
 }
 
