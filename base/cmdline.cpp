@@ -5,8 +5,15 @@ namespace {
 // Kept out of line: the program name and each argument call it, and a call
 // is smaller than a copy of the loop.
 [[gnu::noinline]] bool hasBlank(const Sv& s) {
-    for (size_t i = 0; i < s.n; i++)
-        if (s[i] == ' ' || s[i] == '\t') return true;
+    // A switch, where the compiler makes a jump of each case rather than
+    // joining two comparisons' flags.
+    for (size_t i = 0; i < s.n; i++) {
+        switch (s[i]) {
+        case ' ':
+        case '\t': return true;
+        default: break;
+        }
+    }
     return false;
 }
 
