@@ -66,7 +66,7 @@ Error startIn(const Launch& l, const char16_t* dir, Handle* process) {
 Error checkWorkDir(const Sv& workDir, const char16_t** dir) {
     U16 u = toUtf16(workDir);
     *dir = u.ptr();
-    bool folder = false;
+    bool folder;  // unread: the status alone decides
     DWORD code = ERROR_FILENAME_EXCED_RANGE;
     if (Error e = fileStatus(workDir, &folder))
         code = e->code;

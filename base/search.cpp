@@ -74,7 +74,7 @@ bool matchIn(const Sv& folder, const Sv& names, Str* candidate) {
         size_t end = names.find(';', i);
         pathJoinInto(candidate, {folder, names.sub(i, end - i)});
         i = end + 1;
-        bool isFolder = false;
+        bool isFolder;  // set when the status succeeds, read only then
         if (!fileStatus(*candidate, &isFolder) && !isFolder) return true;
     }
     return false;
