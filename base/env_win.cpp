@@ -8,7 +8,7 @@ Str envGet(const Sv& name) {
     for (;;) {
         U16 buf(size);
         DWORD got = GetEnvironmentVariableW(wideText(n), reinterpret_cast<wchar_t*>(buf.data()), size);
-        if (got == 0) return Str();
+        // got is 0 when the variable is unset or empty: the empty text.
         if (got < size) return fromUtf16(buf.ptr(), got);
         size = got;  // too small: got is the size needed, terminator included
     }

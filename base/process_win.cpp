@@ -19,39 +19,15 @@ FileHandle openNull() {
 // when it needs more, and then the start fails rather than leak handles.
 constexpr size_t attributeRoom = 128;
 
-// Fails with "chdir" when workDir cannot be a process's current folder: it
-// must exist and, whatever the folder's own length, be no longer than
-// maxWorkDir; said here rather than left to CreateProcessW.
-Error checkWorkDir(const Sv& workDir, const U16& dir) {
-    if (workDir.empty()) return Error();
-    DWORD code = 0;
-    bool folder = false;
-    if (Error e = fileStatus(workDir, &folder))
-        code = e->code;
-    else if (dir.size() > maxWorkDir)
-        code = ERROR_FILENAME_EXCED_RANGE;
-    if (code) return fail("chdir", workDir, code);
-    return Error();
-}
+}  // namespace
 
-// The attribute list that makes *inherited the one handle the child
-// inherits: without it the child would get every inheritable handle of ours,
-// among them the standard handles we were given, and a reader of our output
-// would wait for the last of our descendants. False with the last error set.
-bool inheritOnly(LPPROC_THREAD_ATTRIBUTE_LIST list, SIZE_T size, HANDLE* inherited) {
-    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return false;
-    if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof *inherited, nullptr,
-                                  nullptr))
-        return true;
-    DWORD code = GetLastError();
-    DeleteProcThreadAttributeList(list);
-    SetLastError(code);
-    return false;
-}
-
-// Creates the child with the null device as its three standard handles and
-// the only one it inherits; *pi receives its handles.
-Error createChild(const Launch& l, const U16& dir, PROCESS_INFORMATION* pi) {
+// The child gets the null device as its three standard handles, and an
+// attribute list makes it the one handle the child inherits: without it the
+// child would get every inheritable handle of ours, among them the standard
+// handles we were given, and a reader of our output would wait for the last
+// of our descendants. One function, so that the create's handles are closed
+// where they are filled.
+Error startIn(const Launch& l, const char16_t* dir, Handle* process) {
     U16 line = toUtf16(commandLine(l.argv0.empty() ? l.program : l.argv0, l.args.p, l.args.n));
     const wchar_t* app = fsPath(l.program);  // no other fsPath call before the create
     FileHandle null = openNull();
@@ -59,33 +35,44 @@ Error createChild(const Launch& l, const U16& dir, PROCESS_INFORMATION* pi) {
     HANDLE inherited = null.get();
     alignas(8) unsigned char room[attributeRoom];
     auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(room);
-    if (!inheritOnly(list, sizeof room, &inherited)) return fail("fork/exec", l.program, GetLastError());
+    SIZE_T size = sizeof room;
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return fail("fork/exec", l.program, GetLastError());
     STARTUPINFOEXW si = {};
     si.StartupInfo.cb = sizeof si;
     si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     si.StartupInfo.hStdInput = si.StartupInfo.hStdOutput = si.StartupInfo.hStdError = inherited;
     si.lpAttributeList = list;
     DWORD flags = EXTENDED_STARTUPINFO_PRESENT | (l.windowless ? CREATE_NO_WINDOW : 0);
-    BOOL ok = CreateProcessW(app, const_cast<wchar_t*>(wideText(line)), nullptr, nullptr, TRUE, flags, nullptr,
-                             l.workDir.empty() ? nullptr : wideText(dir), &si.StartupInfo, pi);
+    // One deletion of the list and one failure for both calls: the code is
+    // the failing call's, read before the deletion.
+    PROCESS_INFORMATION pi;  // read only when the create succeeded
+    BOOL ok = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited, sizeof inherited,
+                                        nullptr, nullptr) &&
+              CreateProcessW(app, const_cast<wchar_t*>(wideText(line)), nullptr, nullptr, TRUE, flags, nullptr,
+                             reinterpret_cast<const wchar_t*>(dir), &si.StartupInfo, &pi);
     DWORD code = ok ? 0 : GetLastError();
     DeleteProcThreadAttributeList(list);
     if (!ok) return fail("fork/exec", l.program, code);
-    return Error();
-}
-
-}  // namespace
-
-Error start(const Launch& l, Handle* process) {
-    U16 dir = toUtf16(l.workDir);
-    if (Error e = checkWorkDir(l.workDir, dir)) return e;
-    PROCESS_INFORMATION pi = {};
-    if (Error e = createChild(l, dir, &pi)) return e;
-    KernelHandle thread(pi.hThread);
+    closeHandle(pi.hThread);
     if (process)
         *process = pi.hProcess;
     else
         closeHandle(pi.hProcess);
+    return Error();
+}
+
+// The folder must exist and, whatever the folder's own length, be no longer
+// than maxWorkDir; said here rather than left to CreateProcessW.
+Error checkWorkDir(const Sv& workDir, const char16_t** dir) {
+    U16 u = toUtf16(workDir);
+    *dir = u.ptr();
+    bool folder;  // unread: the status alone decides
+    DWORD code = ERROR_FILENAME_EXCED_RANGE;
+    if (Error e = fileStatus(workDir, &folder))
+        code = e->code;
+    else if (u.size() <= maxWorkDir)
+        code = 0;
+    if (code) return fail("chdir", workDir, code);
     return Error();
 }
 

@@ -5,11 +5,14 @@
 
 Error run(const Sv& name, const Args& args) {
     Str program;
-    Handle child = nullptr;
-    if (Error e = runToEnd(name, args, &program, &child)) return e;
-    KernelHandle process(child);
-    DWORD code = 0;
-    if (!GetExitCodeProcess(process.get(), &code)) return fail("wait", program, GetLastError());
-    if (code != 0) return fail("exit", program, code);
-    return Error();
+    Handle process;  // set when the run succeeds, and then closed here
+    if (Error e = runToEnd(name, args, &program, &process)) return e;
+    Error e;
+    DWORD code;  // read only when the call succeeded
+    if (!GetExitCodeProcess(process, &code))
+        e = fail("wait", program, GetLastError());
+    else if (code != 0)
+        e = fail("exit", program, code);
+    closeHandle(process);
+    return e;
 }

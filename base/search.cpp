@@ -45,13 +45,23 @@ Str fileNames(const Sv& name, const Sv& pathext) {
     Sv exts = pathext.empty() ? Sv(".com;.exe;.bat;.cmd") : pathext;
     Str out;
     if (hasExtension(name)) out.add(name).add(';');
-    for (size_t i = 0; i < exts.n; i++) {
-        size_t end = exts.find(';', i);
-        if (end == i) continue;
-        out.add(name);
-        if (exts[i] != '.') out.add('.');
-        for (; i < end; i++) out.add(exts[i] >= 'A' && exts[i] <= 'Z' ? char(exts[i] + 32) : exts[i]);
-        out.add(';');
+    // One pass over the characters, the end read as a last ";": smaller than
+    // a search for each item's end.
+    bool first = true;  // at the first character of an item
+    for (size_t i = 0; i <= exts.n; i++) {
+        char c = i < exts.n ? exts[i] : ';';
+        if (c == ';') {
+            if (!first) out.add(';');
+            first = true;
+            continue;
+        }
+        if (first) {
+            out.add(name);
+            if (c != '.') out.add('.');
+            first = false;
+        }
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        out.add(c);
     }
     return out;
 }
@@ -64,7 +74,7 @@ bool matchIn(const Sv& folder, const Sv& names, Str* candidate) {
         size_t end = names.find(';', i);
         pathJoinInto(candidate, {folder, names.sub(i, end - i)});
         i = end + 1;
-        bool isFolder = false;
+        bool isFolder;  // set when the status succeeds, read only then
         if (!fileStatus(*candidate, &isFolder) && !isFolder) return true;
     }
     return false;
@@ -83,17 +93,27 @@ Error findProgram(const Sv& name, Str* out) {
     // extensions the environment holds (runtime.h).
     Str candidate;
     Str remembered;  // a match that may not be run by itself: current folder or relative entry
-    // Remembered as a copy, since the next probe writes over the candidate.
-    if (!envHas(Sv("NoDefaultCurrentDirectoryInExePath")) && matchIn(Sv(), names, &candidate))
-        remembered.add(candidate);
-    do {
-        if (!matchIn(entry, names, &candidate)) continue;
-        if (!remembered.empty() && !sameFile(remembered, candidate)) return notFound(name);
-        if (pathIsAbs(candidate)) {
-            *out = static_cast<Str&&>(candidate);
-            return Error();
+    // The current folder first, unless the variable forbids it: the empty
+    // folder, whose candidates stay relative, so that a match is remembered.
+    // One loop for it and the PATH entries keeps one copy of the handling.
+    bool current = !envHas(Sv("NoDefaultCurrentDirectoryInExePath"));
+    for (;;) {
+        if (matchIn(current ? Sv() : Sv(entry), names, &candidate)) {
+            // The first match is remembered (as a copy, since the next probe
+            // writes over the candidate) even when it is returned right away.
+            if (remembered.empty())
+                remembered.add(candidate);
+            else if (!sameFile(remembered, candidate))
+                break;
+            if (pathIsAbs(candidate)) {
+                *out = static_cast<Str&&>(candidate);
+                return Error();
+            }
         }
-        if (remembered.empty()) remembered.add(candidate);
-    } while (nextEntry(path, &at, &entry));
+        if (current)
+            current = false;
+        else if (!nextEntry(path, &at, &entry))
+            break;
+    }
     return notFound(name);
 }
