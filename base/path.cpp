@@ -36,50 +36,48 @@ bool pathIsAbs(const Sv& p) {
 namespace {
 
 // pathClean on s itself: the cleaned text is never longer than what it has
-// read, so it is written over the text as it goes.
+// read, so it is written over the text as it goes. "/" turns into "\" first,
+// so that the rest compares against one separator (and is smaller for it).
 void cleanInPlace(Str& s) {
     size_t n = s.size();
     char* b = s.resize(n);
-    size_t vol = pathVolumeLen(s);
-    for (size_t i = 0; i < vol; i++)
+    for (size_t i = 0; i < n; i++)
         if (b[i] == '/') b[i] = '\\';
-    bool rooted = vol < n && isSep(b[vol]);
-    size_t w = vol;
-    if (rooted) b[w++] = '\\';
-    const size_t base = w;  // what ".." never removes
-    size_t dotdot = w;      // nor what lies before a kept ".."
-    for (size_t r = vol; r < n;) {
-        if (isSep(b[r])) {
-            r++;
-            continue;
-        }
-        size_t end = r;
-        while (end < n && !isSep(b[end])) end++;
-        Sv e(b + r, end - r);
-        r = end;
-        if (e.n == 1 && e[0] == '.') continue;
-        bool up = e.n == 2 && e[0] == '.' && e[1] == '.';
-        if (up) {
-            if (w > dotdot) {  // the last element goes, with its separator
+    size_t vol = pathVolumeLen(s);
+    bool rooted = vol < n && b[vol] == '\\';
+    const size_t base = vol + rooted;  // what ".." never removes
+    size_t w = base;
+    size_t dotdot = w;  // nor what lies before a kept ".."
+    // Each element is copied as it is read, with its separator in front, and
+    // taken back when it turns out empty, "." or a ".." that removes one.
+    for (size_t r = w; r < n; r++) {
+        size_t mark = w;
+        if (w > base) b[w++] = '\\';
+        size_t start = w;
+        while (r < n && b[r] != '\\') b[w++] = b[r++];
+        size_t len = w - start;
+        bool dots = len - 1 < 2 && b[start] == '.' && b[w - 1] == '.';
+        if (len == 0 || (dots && len == 1)) {
+            w = mark;
+        } else if (dots) {
+            if (mark > dotdot) {  // the last element goes, with its separator
+                w = mark;
                 while (w > dotdot && b[w - 1] != '\\') w--;
                 if (w > base) w--;
-                continue;
+            } else if (rooted) {  // nothing above a root
+                w = mark;
+            } else {
+                dotdot = w;
             }
-            if (rooted) continue;  // nothing above a root
         }
-        if (w > base) b[w++] = '\\';
-        memmove(b + w, e.p, e.n);
-        w += e.n;
-        if (up) dotdot = w;
     }
     // A volume alone stays as it is; any other empty result is ".".
-    if (w == base && !rooted && vol < n) b[w++] = '.';
+    if (w == vol && vol < n) b[w++] = '.';
     s.truncate(w);
     // A first element holding ":" would read as a drive.
-    if (vol == 0 && !rooted) {
-        size_t i = 0;
-        while (i < w && b[i] != '\\' && b[i] != ':') i++;
-        if (i < w && b[i] == ':') {
+    if (base == 0) {
+        size_t first = Sv(b, w).find('\\');
+        if (Sv(b, first).find(':') < first) {
             b = s.resize(w + 2);
             memmove(b + 2, b, w);
             b[0] = '.', b[1] = '\\';
@@ -99,19 +97,20 @@ void pathJoinInto(Str* out, const std::initializer_list<Sv>& elems) {
     Str& s = *out;
     s.clear();
     Sv prev;
-    for (Sv e : elems) {
-        if (e.empty()) continue;
+    for (const Sv& e : elems) {
+        const char* p = e.p;
+        size_t n = e.n;
+        if (n == 0) continue;
         if (!s.empty()) {
-            char last = s[s.size() - 1];
-            if (isSep(last)) {
+            if (isSep(s[s.size() - 1])) {
                 // Two separators must never meet and turn the path into \\server.
-                while (!e.empty() && isSep(e[0])) e = e.from(1);
+                while (n > 0 && isSep(*p)) p++, n--;
             } else if (!isBareDrive(prev)) {
                 s.add('\\');
             }
         }
-        s.add(e);
-        prev = e;
+        prev = Sv(p, n);
+        s.add(prev);
     }
     if (!s.empty()) cleanInPlace(s);
 }
