@@ -8,12 +8,18 @@ Str describeError(uint32_t code) {
     size_t n = systemMessage(code, languageUsEnglish, buf, descriptionRoom);
     if (n == 0) n = systemMessage(code, languageDefault, buf, descriptionRoom);
     while (n > 0 && (buf[n - 1] == u'\r' || buf[n - 1] == u'\n')) n--;
+    const char16_t* text = buf;
     if (n == 0) {
-        Str text("winapi error #");
-        text.add(decimal(code));
-        return text;
+        // "winapi error #<code>", written backwards from the end of buf: it
+        // goes through the message's conversion and builds no text of its own.
+        size_t i = descriptionRoom;
+        do buf[--i] = char16_t(u'0' + code % 10);
+        while (code /= 10);
+        const Sv head = "winapi error #";
+        for (size_t k = head.n; k > 0;) buf[--i] = char16_t(head[--k]);
+        text = buf + i, n = descriptionRoom - i;
     }
-    return fromUtf16(buf, n);
+    return fromUtf16(text, n);
 }
 
 // Here rather than in error.cpp: a program that fails only silently (the
