@@ -24,8 +24,10 @@ size_t utf8Decode(const Sv& s, size_t i, uint32_t* cp) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(s.p) + i;
     unsigned char c = b[0];
     if (c < 0x80) return *cp = c, 1;
-    size_t len = c > 0xF4 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (len == 0 || len > s.n - i) return 0;
+    // The leading ones give the length; F5..F7 pass here and fail the range
+    // check below, which is smaller than a test of their own.
+    size_t len = size_t(__builtin_clz(~(uint32_t(c) << 24)));
+    if (len - 2 > 2 || len > s.n - i) return 0;
     uint32_t v = c & (0x7F >> len);
     for (size_t k = 1; k < len; k++) {
         if (!cont(b[k])) return 0;
