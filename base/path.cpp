@@ -10,21 +10,22 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 bool isBareDrive(const Sv& e) { return e.n == 2 && e[1] == ':' && isLetter(e[0]); }
 
+// Index of the first separator at or after i, or the length.
+size_t nextSep(const Sv& p, size_t i) {
+    while (i < p.n && !isSep(p[i])) i++;
+    return i;
+}
+
 }  // namespace
 
 size_t pathVolumeLen(const Sv& p) {
     if (p.n >= 2 && p[1] == ':' && isLetter(p[0])) return 2;
     // \\server\share: two separators, a server name, a separator, a share name.
-    if (p.n >= 3 && isSep(p[0]) && isSep(p[1]) && !isSep(p[2])) {
-        size_t i = 2;
-        while (i < p.n && !isSep(p[i])) i++;
-        if (i + 1 < p.n && !isSep(p[i + 1])) {
-            i++;
-            while (i < p.n && !isSep(p[i])) i++;
-            return i;
-        }
-    }
-    return 0;
+    if (p.n < 3 || !isSep(p[0]) || !isSep(p[1])) return 0;
+    size_t server = nextSep(p, 2);
+    if (server == 2 || server == p.n) return 0;
+    size_t share = nextSep(p, server + 1);
+    return share == server + 1 ? 0 : share;
 }
 
 bool pathIsAbs(const Sv& p) {
