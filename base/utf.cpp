@@ -66,9 +66,9 @@ size_t toUtf16At(const Sv& text, char16_t* out) {
 
 U16 toUtf16(const Sv& text) {
     if (text.find(0) < text.n) return U16();
-    U16 out(text.n);
-    out.setSize(toUtf16At(text, out.data()));
-    return out;
+    // toUtf16At writes the terminator: the units need no other.
+    auto units = static_cast<char16_t*>(memAlloc((text.n + 1) * sizeof(char16_t)));
+    return U16(units, toUtf16At(text, units));
 }
 
 Str fromUtf16(const char16_t* s, size_t n) {

@@ -27,6 +27,9 @@ public:
     void setSize(size_t n) { n_ = n, p_[n] = 0; }
 
 private:
+    friend U16 toUtf16(const Sv& text);
+    // Units already written and terminated.
+    U16(char16_t* p, size_t n) : p_(p), n_(n) {}
     char16_t* p_ = nullptr;
     size_t n_ = 0;
 };
