@@ -3,7 +3,11 @@
 #include "error.h"
 #include "utf.h"
 
-Str describeError(uint32_t code) {
+namespace {
+
+// describeError's text, appended to out: errorText then builds no text of
+// its own for it.
+void addDescription(Str& out, uint32_t code) {
     char16_t buf[descriptionRoom];
     size_t n = systemMessage(code, languageUsEnglish, buf, descriptionRoom);
     if (n == 0) n = systemMessage(code, languageDefault, buf, descriptionRoom);
@@ -19,13 +23,22 @@ Str describeError(uint32_t code) {
         for (size_t k = head.n; k > 0;) buf[--i] = char16_t(head[--k]);
         text = buf + i, n = descriptionRoom - i;
     }
-    return fromUtf16(text, n);
+    addUtf16(out, text, n);
+}
+
+}  // namespace
+
+Str describeError(uint32_t code) {
+    Str text;
+    addDescription(text, code);
+    return text;
 }
 
 // Here rather than in error.cpp: a program that fails only silently (the
 // uninstaller) then links no description, nor FormatMessageW.
 Str errorText(const Error& e) {
     Str text(Sv::ofCString(e->op));
-    text.add(' ').add(e->path).add(": ").add(describeError(e->code));
+    text.add(' ').add(e->path).add(": ");
+    addDescription(text, e->code);
     return text;
 }

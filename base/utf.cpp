@@ -71,11 +71,10 @@ U16 toUtf16(const Sv& text) {
     return U16(units, toUtf16At(text, units));
 }
 
-Str fromUtf16(const char16_t* s, size_t n) {
-    Str out;
+void addUtf16(Str& out, const char16_t* s, size_t n) {
+    size_t w = out.size();
     // No unit gives more than three bytes; a pair gives four for two.
-    char* b = out.resize(3 * n);
-    size_t w = 0;
+    char* b = out.resize(w + 3 * n);
     for (size_t i = 0; i < n; i++) {
         uint32_t cp = s[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -85,5 +84,10 @@ Str fromUtf16(const char16_t* s, size_t n) {
         w += utf8Put(b + w, cp);
     }
     out.truncate(w);
+}
+
+Str fromUtf16(const char16_t* s, size_t n) {
+    Str out;
+    addUtf16(out, s, n);
     return out;
 }

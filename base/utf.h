@@ -56,3 +56,6 @@ size_t toUtf16At(const Sv& text, char16_t* out);
 // UTF-16 to UTF-8. A lone surrogate is encoded as its three bytes, so that
 // toUtf16 gives back exactly the units that Windows handed over.
 Str fromUtf16(const char16_t* s, size_t n);
+
+// fromUtf16's bytes appended to out.
+void addUtf16(Str& out, const char16_t* s, size_t n);
