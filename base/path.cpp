@@ -1,7 +1,5 @@
 #include "path.h"
 
-#include <string.h>
-
 namespace {
 
 bool isSep(char c) { return c == '\\' || c == '/'; }
@@ -80,7 +78,8 @@ void cleanInPlace(Str& s) {
         size_t first = Sv(b, w).find('\\');
         if (Sv(b, first).find(':') < first) {
             b = s.resize(w + 2);
-            memmove(b + 2, b, w);
+            // A loop, as in extendedPath: a program that links no memmove is smaller by it.
+            for (size_t i = w; i > 0; i--) b[i + 1] = b[i - 1];
             b[0] = '.', b[1] = '\\';
         }
     }
@@ -146,6 +145,6 @@ size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit) {
     size_t from = share ? 1 : 3, units = share ? 7 : 4;
     for (size_t i = 0; i < units; i++) buf[from + i] = char16_t(prefix[i]);
     size_t len = extendedRoom + fullLen - from;
-    memmove(buf, buf + from, len * sizeof(char16_t));
+    for (size_t i = 0; i < len; i++) buf[i] = buf[from + i];
     return len;
 }
