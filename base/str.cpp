@@ -4,7 +4,13 @@
 
 Sv Sv::ofCString(const char* s) { return Sv(s, s ? strlen(s) : 0); }
 
-bool Sv::eq(const Sv& o) const { return n == o.n && memcmp(p, o.p, n) == 0; }
+// A loop rather than memcmp: a program that links none is smaller by it.
+bool Sv::eq(const Sv& o) const {
+    if (n != o.n) return false;
+    for (size_t i = 0; i < n; i++)
+        if (p[i] != o.p[i]) return false;
+    return true;
+}
 
 size_t Sv::find(char c, size_t from) const {
     for (size_t i = from; i < n; i++)
