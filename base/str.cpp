@@ -2,7 +2,11 @@
 
 #include <string.h>
 
-Sv Sv::ofCString(const char* s) { return Sv(s, s ? strlen(s) : 0); }
+Sv Sv::ofCString(const char* s) {
+    size_t n = 0;
+    while (s && s[n]) n++;  // rather than strlen, which a program then need not link
+    return Sv(s, n);
+}
 
 // A loop rather than memcmp: a program that links none is smaller by it.
 bool Sv::eq(const Sv& o) const {
