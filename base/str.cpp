@@ -24,7 +24,9 @@ size_t Sv::find(char c, size_t from) const {
 
 void Str::reserve(size_t n) {
     if (n < cap_) return;  // room for n bytes and the NUL
-    size_t cap = cap_ ? cap_ : 16;
+    // Blocks come in 16 bytes doubled: counting from 16 reaches the one that
+    // doubling cap_ would, without a case for a text that has none.
+    size_t cap = 16;
     while (cap <= n) cap *= 2;
     // The old block stays as it is (nothing is given back), so a view of it
     // that add() was handed is still good to read.
@@ -36,9 +38,10 @@ void Str::reserve(size_t n) {
 
 char* Str::resize(size_t n) {
     reserve(n);
+    char* b = buf();
     v_.n = n;
-    buf()[n] = 0;
-    return buf();
+    b[n] = 0;
+    return b;
 }
 
 Str& Str::add(const Sv& text) {
