@@ -1,5 +1,7 @@
 #include "describe.h"
 
+#include <initializer_list>
+
 #include "error.h"
 #include "utf.h"
 
@@ -9,8 +11,10 @@ namespace {
 // its own for it.
 void addDescription(Str& out, uint32_t code) {
     char16_t buf[descriptionRoom];
-    size_t n = systemMessage(code, languageUsEnglish, buf, descriptionRoom);
-    if (n == 0) n = systemMessage(code, languageDefault, buf, descriptionRoom);
+    // One call in a loop, smaller than two calls of seven arguments each.
+    size_t n = 0;
+    for (uint32_t language : {languageUsEnglish, languageDefault})
+        if (n == 0) n = systemMessage(code, language, buf, descriptionRoom);
     while (n > 0 && (buf[n - 1] == u'\r' || buf[n - 1] == u'\n')) n--;
     const char16_t* text = buf;
     if (n == 0) {
