@@ -140,10 +140,11 @@ size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit) {
     if (share ? (full[2] == '?' || full[2] == '.') && full[3] == '\\' : full[1] != ':' || full[2] != '\\') return 0;
     // The prefix goes over the room left in front, for a share over its first
     // "\" as well, and the result moves to the front. \\?\ is the first four
-    // units of \\?\UNC, so one text serves both.
-    const char prefix[] = "\\\\?\\UNC";
+    // units of \\?\UNC, so one constant serves both: its bytes, the first in
+    // the lowest, shifted out rather than read from a copy made on the stack.
+    uint64_t prefix = 0x434E555C3F5C5C;
     size_t from = share ? 1 : 3, units = share ? 7 : 4;
-    for (size_t i = 0; i < units; i++) buf[from + i] = char16_t(prefix[i]);
+    for (size_t i = 0; i < units; i++, prefix >>= 8) buf[from + i] = char16_t(prefix & 0xFF);
     size_t len = extendedRoom + fullLen - from;
     for (size_t i = 0; i < len; i++) buf[i] = buf[from + i];
     return len;
