@@ -96,7 +96,7 @@ Str pathClean(const Sv& path) {
 void pathJoinInto(Str* out, const std::initializer_list<Sv>& elems) {
     Str& s = *out;
     s.clear();
-    Sv prev;
+    bool afterDrive = false;  // the element before is a bare drive
     for (const Sv& e : elems) {
         const char* p = e.p;
         size_t n = e.n;
@@ -105,12 +105,13 @@ void pathJoinInto(Str* out, const std::initializer_list<Sv>& elems) {
             if (isSep(s[s.size() - 1])) {
                 // Two separators must never meet and turn the path into \\server.
                 while (n > 0 && isSep(*p)) p++, n--;
-            } else if (!isBareDrive(prev)) {
+            } else if (!afterDrive) {
                 s.add('\\');
             }
         }
-        prev = Sv(p, n);
-        s.add(prev);
+        Sv part(p, n);
+        afterDrive = isBareDrive(part);
+        s.add(part);
     }
     if (!s.empty()) cleanInPlace(s);
 }
