@@ -75,8 +75,9 @@ void cleanInPlace(Str& s) {
     s.truncate(w);
     // A first element holding ":" would read as a drive.
     if (base == 0) {
-        size_t first = Sv(b, w).find('\\');
-        if (Sv(b, first).find(':') < first) {
+        size_t i = 0;
+        while (i < w && b[i] != '\\' && b[i] != ':') i++;
+        if (i < w && b[i] == ':') {
             b = s.resize(w + 2);
             // A loop, as in extendedPath: a program that links no memmove is smaller by it.
             for (size_t i = w; i > 0; i--) b[i + 1] = b[i - 1];
