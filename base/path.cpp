@@ -1,7 +1,5 @@
 #include "path.h"
 
-#include <string.h>
-
 namespace {
 
 bool isSep(char c) { return c == '\\' || c == '/'; }
@@ -10,21 +8,22 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 bool isBareDrive(const Sv& e) { return e.n == 2 && e[1] == ':' && isLetter(e[0]); }
 
+// Index of the first separator at or after i, or the length.
+size_t nextSep(const Sv& p, size_t i) {
+    while (i < p.n && !isSep(p[i])) i++;
+    return i;
+}
+
 }  // namespace
 
 size_t pathVolumeLen(const Sv& p) {
     if (p.n >= 2 && p[1] == ':' && isLetter(p[0])) return 2;
     // \\server\share: two separators, a server name, a separator, a share name.
-    if (p.n >= 3 && isSep(p[0]) && isSep(p[1]) && !isSep(p[2])) {
-        size_t i = 2;
-        while (i < p.n && !isSep(p[i])) i++;
-        if (i + 1 < p.n && !isSep(p[i + 1])) {
-            i++;
-            while (i < p.n && !isSep(p[i])) i++;
-            return i;
-        }
-    }
-    return 0;
+    if (p.n < 3 || !isSep(p[0]) || !isSep(p[1])) return 0;
+    size_t server = nextSep(p, 2);
+    if (server == 2 || server == p.n) return 0;
+    size_t share = nextSep(p, server + 1);
+    return share == server + 1 ? 0 : share;
 }
 
 bool pathIsAbs(const Sv& p) {
@@ -36,52 +35,52 @@ bool pathIsAbs(const Sv& p) {
 namespace {
 
 // pathClean on s itself: the cleaned text is never longer than what it has
-// read, so it is written over the text as it goes.
+// read, so it is written over the text as it goes. "/" turns into "\" first,
+// so that the rest compares against one separator (and is smaller for it).
 void cleanInPlace(Str& s) {
     size_t n = s.size();
     char* b = s.resize(n);
-    size_t vol = pathVolumeLen(s);
-    for (size_t i = 0; i < vol; i++)
+    for (size_t i = 0; i < n; i++)
         if (b[i] == '/') b[i] = '\\';
-    bool rooted = vol < n && isSep(b[vol]);
-    size_t w = vol;
-    if (rooted) b[w++] = '\\';
-    const size_t base = w;  // what ".." never removes
-    size_t dotdot = w;      // nor what lies before a kept ".."
-    for (size_t r = vol; r < n;) {
-        if (isSep(b[r])) {
-            r++;
-            continue;
-        }
-        size_t end = r;
-        while (end < n && !isSep(b[end])) end++;
-        Sv e(b + r, end - r);
-        r = end;
-        if (e.n == 1 && e[0] == '.') continue;
-        bool up = e.n == 2 && e[0] == '.' && e[1] == '.';
-        if (up) {
-            if (w > dotdot) {  // the last element goes, with its separator
+    size_t vol = pathVolumeLen(s);
+    bool rooted = vol < n && b[vol] == '\\';
+    const size_t base = vol + rooted;  // what ".." never removes
+    size_t w = base;
+    size_t dotdot = w;  // nor what lies before a kept ".."
+    // Each element is copied as it is read, with its separator in front, and
+    // taken back when it turns out empty, "." or a ".." that removes one.
+    for (size_t r = w; r < n; r++) {
+        size_t mark = w;
+        if (w > base) b[w++] = '\\';
+        size_t start = w;
+        while (r < n && b[r] != '\\') b[w++] = b[r++];
+        size_t len = w - start;
+        bool dots = len - 1 < 2 && b[start] == '.' && b[w - 1] == '.';
+        if (len == 0 || (dots && len == 1)) {
+            w = mark;
+        } else if (dots) {
+            if (mark > dotdot) {  // the last element goes, with its separator
+                w = mark;
                 while (w > dotdot && b[w - 1] != '\\') w--;
                 if (w > base) w--;
-                continue;
+            } else if (rooted) {  // nothing above a root
+                w = mark;
+            } else {
+                dotdot = w;
             }
-            if (rooted) continue;  // nothing above a root
         }
-        if (w > base) b[w++] = '\\';
-        memmove(b + w, e.p, e.n);
-        w += e.n;
-        if (up) dotdot = w;
     }
     // A volume alone stays as it is; any other empty result is ".".
-    if (w == base && !rooted && vol < n) b[w++] = '.';
+    if (w == vol && vol < n) b[w++] = '.';
     s.truncate(w);
     // A first element holding ":" would read as a drive.
-    if (vol == 0 && !rooted) {
+    if (base == 0) {
         size_t i = 0;
         while (i < w && b[i] != '\\' && b[i] != ':') i++;
         if (i < w && b[i] == ':') {
             b = s.resize(w + 2);
-            memmove(b + 2, b, w);
+            // A loop, as in extendedPath: a program that links no memmove is smaller by it.
+            for (size_t i = w; i > 0; i--) b[i + 1] = b[i - 1];
             b[0] = '.', b[1] = '\\';
         }
     }
@@ -98,20 +97,22 @@ Str pathClean(const Sv& path) {
 void pathJoinInto(Str* out, const std::initializer_list<Sv>& elems) {
     Str& s = *out;
     s.clear();
-    Sv prev;
-    for (Sv e : elems) {
-        if (e.empty()) continue;
+    bool afterDrive = false;  // the element before is a bare drive
+    for (const Sv& e : elems) {
+        const char* p = e.p;
+        size_t n = e.n;
+        if (n == 0) continue;
         if (!s.empty()) {
-            char last = s[s.size() - 1];
-            if (isSep(last)) {
+            if (isSep(s[s.size() - 1])) {
                 // Two separators must never meet and turn the path into \\server.
-                while (!e.empty() && isSep(e[0])) e = e.from(1);
-            } else if (!isBareDrive(prev)) {
+                while (n > 0 && isSep(*p)) p++, n--;
+            } else if (!afterDrive) {
                 s.add('\\');
             }
         }
-        s.add(e);
-        prev = e;
+        Sv part(p, n);
+        afterDrive = isBareDrive(part);
+        s.add(part);
     }
     if (!s.empty()) cleanInPlace(s);
 }
@@ -141,11 +142,12 @@ size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit) {
     if (share ? (full[2] == '?' || full[2] == '.') && full[3] == '\\' : full[1] != ':' || full[2] != '\\') return 0;
     // The prefix goes over the room left in front, for a share over its first
     // "\" as well, and the result moves to the front. \\?\ is the first four
-    // units of \\?\UNC, so one text serves both.
-    const char prefix[] = "\\\\?\\UNC";
+    // units of \\?\UNC, so one constant serves both: its bytes, the first in
+    // the lowest, shifted out rather than read from a copy made on the stack.
+    uint64_t prefix = 0x434E555C3F5C5C;
     size_t from = share ? 1 : 3, units = share ? 7 : 4;
-    for (size_t i = 0; i < units; i++) buf[from + i] = char16_t(prefix[i]);
+    for (size_t i = 0; i < units; i++, prefix >>= 8) buf[from + i] = char16_t(prefix & 0xFF);
     size_t len = extendedRoom + fullLen - from;
-    memmove(buf, buf + from, len * sizeof(char16_t));
+    for (size_t i = 0; i < len; i++) buf[i] = buf[from + i];
     return len;
 }

@@ -2,9 +2,19 @@
 
 #include <string.h>
 
-Sv Sv::ofCString(const char* s) { return Sv(s, s ? strlen(s) : 0); }
+Sv Sv::ofCString(const char* s) {
+    size_t n = 0;
+    while (s && s[n]) n++;  // rather than strlen, which a program then need not link
+    return Sv(s, n);
+}
 
-bool Sv::eq(const Sv& o) const { return n == o.n && memcmp(p, o.p, n) == 0; }
+// A loop rather than memcmp: a program that links none is smaller by it.
+bool Sv::eq(const Sv& o) const {
+    if (n != o.n) return false;
+    for (size_t i = 0; i < n; i++)
+        if (p[i] != o.p[i]) return false;
+    return true;
+}
 
 size_t Sv::find(char c, size_t from) const {
     for (size_t i = from; i < n; i++)
@@ -14,7 +24,9 @@ size_t Sv::find(char c, size_t from) const {
 
 void Str::reserve(size_t n) {
     if (n < cap_) return;  // room for n bytes and the NUL
-    size_t cap = cap_ ? cap_ : 16;
+    // Blocks come in 16 bytes doubled: counting from 16 reaches the one that
+    // doubling cap_ would, without a case for a text that has none.
+    size_t cap = 16;
     while (cap <= n) cap *= 2;
     // The old block stays as it is (nothing is given back), so a view of it
     // that add() was handed is still good to read.
@@ -26,9 +38,10 @@ void Str::reserve(size_t n) {
 
 char* Str::resize(size_t n) {
     reserve(n);
+    char* b = buf();
     v_.n = n;
-    buf()[n] = 0;
-    return buf();
+    b[n] = 0;
+    return b;
 }
 
 Str& Str::add(const Sv& text) {

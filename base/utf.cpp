@@ -24,8 +24,10 @@ size_t utf8Decode(const Sv& s, size_t i, uint32_t* cp) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(s.p) + i;
     unsigned char c = b[0];
     if (c < 0x80) return *cp = c, 1;
-    size_t len = c > 0xF4 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (len == 0 || len > s.n - i) return 0;
+    // The leading ones give the length; F5..F7 pass here and fail the range
+    // check below, which is smaller than a test of their own.
+    size_t len = size_t(__builtin_clz(~(uint32_t(c) << 24)));
+    if (len - 2 > 2 || len > s.n - i) return 0;
     uint32_t v = c & (0x7F >> len);
     for (size_t k = 1; k < len; k++) {
         if (!cont(b[k])) return 0;
@@ -64,16 +66,15 @@ size_t toUtf16At(const Sv& text, char16_t* out) {
 
 U16 toUtf16(const Sv& text) {
     if (text.find(0) < text.n) return U16();
-    U16 out(text.n);
-    out.setSize(toUtf16At(text, out.data()));
-    return out;
+    // toUtf16At writes the terminator: the units need no other.
+    auto units = static_cast<char16_t*>(memAlloc((text.n + 1) * sizeof(char16_t)));
+    return U16(units, toUtf16At(text, units));
 }
 
-Str fromUtf16(const char16_t* s, size_t n) {
-    Str out;
+void addUtf16(Str& out, const char16_t* s, size_t n) {
+    size_t w = out.size();
     // No unit gives more than three bytes; a pair gives four for two.
-    char* b = out.resize(3 * n);
-    size_t w = 0;
+    char* b = out.resize(w + 3 * n);
     for (size_t i = 0; i < n; i++) {
         uint32_t cp = s[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -83,5 +84,10 @@ Str fromUtf16(const char16_t* s, size_t n) {
         w += utf8Put(b + w, cp);
     }
     out.truncate(w);
+}
+
+Str fromUtf16(const char16_t* s, size_t n) {
+    Str out;
+    addUtf16(out, s, n);
     return out;
 }

@@ -27,6 +27,9 @@ public:
     void setSize(size_t n) { n_ = n, p_[n] = 0; }
 
 private:
+    friend U16 toUtf16(const Sv& text);
+    // Units already written and terminated.
+    U16(char16_t* p, size_t n) : p_(p), n_(n) {}
     char16_t* p_ = nullptr;
     size_t n_ = 0;
 };
@@ -53,3 +56,6 @@ size_t toUtf16At(const Sv& text, char16_t* out);
 // UTF-16 to UTF-8. A lone surrogate is encoded as its three bytes, so that
 // toUtf16 gives back exactly the units that Windows handed over.
 Str fromUtf16(const char16_t* s, size_t n);
+
+// fromUtf16's bytes appended to out.
+void addUtf16(Str& out, const char16_t* s, size_t n);

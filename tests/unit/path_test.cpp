@@ -41,6 +41,8 @@ const CleanCase cleanCases[] = {
     {"x\\..\\ab:c\\d", ".\\ab:c\\d", "colon in the first element of a relative result"},
     {"ab\\c:d", "ab\\c:d", "colon in a later element is harmless"},
     {"\\..\\a", "\\a", "rooted dot-dot"},
+    {"a\\...\\.b\\b.\\..x", "a\\...\\.b\\b.\\..x", "names that only start or end with dots stay"},
+    {"..//.\\../a/", "..\\..\\a", "kept dot-dots, separators of both kinds"},
 };
 
 TEST(PathClean, Table) {

@@ -64,6 +64,28 @@ TEST(StrAdd, AppendsFromItsOwnBuffer) {
     EXPECT_EQ(s(u), "xyzyz");
 }
 
+TEST(Sv, EqualAndCString) {
+    const struct {
+        Sv a, b;
+        bool equal = false;
+        const char* why = "";
+    } cases[] = {
+        {"", "", true, "both empty"},
+        {"abc", "abc", true, "same bytes"},
+        {"abc", "abd", false, "the last byte differs"},
+        {"abc", "xbc", false, "the first byte differs"},
+        {"ab", "abc", false, "a prefix is shorter"},
+        {Sv("a\0b", 3), Sv("a\0c", 3), false, "bytes after a NUL count"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a.eq(c.b), c.equal) << c.why;
+        EXPECT_EQ(c.b.eq(c.a), c.equal) << c.why << " (swapped)";
+    }
+    EXPECT_EQ(Sv::ofCString("open").n, 4u);
+    EXPECT_EQ(Sv::ofCString("").n, 0u);
+    EXPECT_EQ(Sv::ofCString(nullptr).n, 0u) << "no text at all";
+}
+
 TEST(Decimal, Digits) {
     EXPECT_EQ(s(decimal(0)), "0");
     EXPECT_EQ(s(decimal(3)), "3");

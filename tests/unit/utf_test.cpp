@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "testing.h"
@@ -75,6 +76,17 @@ TEST(Utf16, RoundTripThroughUtf8) {
         EXPECT_EQ(units(back), want);
     }
     EXPECT_EQ(s(fromUtf16(u"Instala\u00e7\u00e3o", 10)), "Instala\xc3\xa7\xc3\xa3o");
+}
+
+TEST(Utf16, AppendsAfterWhatTheTextHolds) {
+    // Past a block's first 16 bytes, so that the text moves while it grows.
+    Str out("open C:\\x: ");
+    const std::u16string more = u"N\u00e3o \U0001F600\xD800.";
+    addUtf16(out, more.data(), more.size());
+    EXPECT_EQ(s(out), "open C:\\x: N\xc3\xa3o \xf0\x9f\x98\x80\xed\xa0\x80.");
+    EXPECT_EQ(out.cString()[out.size()], 0) << "still followed by a NUL";
+    addUtf16(out, u"", 0);
+    EXPECT_EQ(s(out), "open C:\\x: N\xc3\xa3o \xf0\x9f\x98\x80\xed\xa0\x80.") << "no units add nothing";
 }
 
 }  // namespace
