@@ -31,7 +31,11 @@ target_link_options(nocrt INTERFACE
   -Oz -flto -nostdlib -nostartfiles -Wl,-e,entry -Wl,--subsystem,windows
   # The time stamp is written after the link, from the commit built (tools/pe.py).
   -Wl,--gc-sections -Wl,--no-insert-timestamp -s
-  -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+  -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va
+  # Terminal Server aware: no INI files, and the setup's registry entries are
+  # the installing user's own, which a terminal server would otherwise copy
+  # to every user who logs on.
+  -Wl,--tsaware)
 target_link_libraries(nocrt INTERFACE kernel32 varno_warnings)
 
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
