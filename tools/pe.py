@@ -6,7 +6,8 @@
                                       the tree, write the time stamp and the checksum
     pe.py check EXE MANIFEST          the one resource is MANIFEST; no section holds it writable or
                                       executable, nor the imports or the relocations, which read as
-                                      whole blocks; every import is by name
+                                      whole blocks; every import is by name, with a lookup table
+                                      of its own
 
 The linker names the resource directory after a section of its own, .rsrc,
 which would cost the image a section header and up to 511 bytes of padding.
@@ -285,10 +286,10 @@ def relocation_problems(image):
 
 def import_problems(image):
     """What is wrong with the import descriptors: each names its DLL and
-    every import by a name inside the image, and its lookup table, when it
-    has one of its own, holds what the address table holds (the two are the
-    same until the image is bound, which ours never are). The programs' link
-    points the lookup table at the address table, which saves a copy."""
+    every import by a name inside the image, and has a lookup table of its
+    own that holds what the address table holds (the two are the same until
+    the image is bound, which ours never are). Whatever reads the names after
+    the loader has filled the address table reads them in the lookup table."""
     rva, _ = image.directory(IMPORT)
     problems = []
     at = image.offset(rva)
@@ -296,6 +297,8 @@ def import_problems(image):
         lookup, _, _, name, first = struct.unpack_from("<5I", image.data, at)
         if not name and not first:
             return problems
+        if not lookup or lookup == first:
+            problems.append("import %#x has no lookup table of its own" % rva)
         try:
             image.offset(name)
             thunks = image.offset(first)

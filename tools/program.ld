@@ -16,20 +16,18 @@ SECTIONS
   {
     *(.rdata)
     *(SORT(.rdata$*))
-    /* The import directory, the address table, the names: in the order of
-       ld's own .idata, less the lookup table. The directory's lookup table
-       points at the import library head's empty .idata$4, so at the address
-       table that follows it: the two hold the same entries until an image is
-       bound, and the loader reads each name before it writes that entry's
-       address. A copy of its own would cost 8 bytes an import. */
+    /* The import directory, the lookup table, the address table, the
+       names: in the order of ld's own .idata. The lookup table is a copy of
+       its own, which the loader never writes: whatever reads the names after
+       binding (a compatibility shim, a binding tool) reads them there. */
     . = ALIGN(4);
     __idata2 = .;
     KEEP (SORT(*)(.idata$2))
     KEEP (SORT(*)(.idata$3))
     LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
-    __idata4 = .;
     . = ALIGN(8);
-    KEEP (*h.o(.idata$4))
+    __idata4 = .;
+    KEEP (SORT(*)(.idata$4))
     __idata5 = .;
     SORT(*)(.idata$5)
     __idata6 = .;
@@ -59,8 +57,6 @@ SECTIONS
        import library's head, there only to draw the head into the link.
        Nothing reads them. */
     *(.idata$7)
-    /* Every import's lookup entry, and the table's end (see above). */
-    *(.idata$4)
     *(.drectve)
     *(.note.GNU-stack)
     *(.gnu.lto_*)

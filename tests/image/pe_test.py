@@ -212,14 +212,13 @@ def with_imports(lookup, thunks):
 
 class Imports(unittest.TestCase):
     def test_tables_that_read(self):
-        for name, lookup in [("a lookup table of its own", None), ("the address table as the lookup table", "shared")]:
-            with self.subTest(name):
-                self.assertEqual(pe.import_problems(with_imports(lookup, ["name", "name"])), [])
+        self.assertEqual(pe.import_problems(with_imports(None, ["name", "name"])), [])
 
     def test_broken_tables_are_found(self):
         for name, lookup, thunks, said in [("tables that differ", ["name", 0x10], ["name", "name"], "differ"),
-                                           ("an import by ordinal", "shared", [1 << 63 | 7], "by ordinal"),
-                                           ("a name past the image", "shared", [0x900000], "does not read")]:
+                                           ("the address table as the lookup table", "shared", ["name"], "of its own"),
+                                           ("an import by ordinal", [1 << 63 | 7], [1 << 63 | 7], "by ordinal"),
+                                           ("a name past the image", [0x900000], [0x900000], "does not read")]:
             with self.subTest(name):
                 problems = pe.import_problems(with_imports(lookup, thunks))
                 self.assertEqual(len(problems), 1, problems)
