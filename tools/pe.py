@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """The last step of each program's link, and the image check of its resources.
 
-    pe.py finish EXE MANIFEST STAMP   move the relocations among the constants and the sections up
-                                      by the header step this frees, point the resource directory at
-                                      the tree, write the time stamp and the checksum
+    pe.py finish EXE MANIFEST STAMP   move the sections up by the header step this frees, point
+                                      the resource directory at the tree, write the time stamp
+                                      and the checksum
     pe.py check EXE MANIFEST          the one resource is MANIFEST; no section holds it writable or
-                                      executable, nor the imports or the relocations, which read as
-                                      whole blocks; every import is by name, with a lookup table
-                                      of its own
+                                      executable, nor the imports or the relocations, which lie
+                                      in .reloc and read as whole blocks; every import is by name,
+                                      with a lookup table of its own
 
 The linker names the resource directory after a section of its own, .rsrc,
 which would cost the image a section header and up to 511 bytes of padding.
@@ -15,21 +15,11 @@ The programs instead carry their resource tree (shared/manifest.S.in) among
 their constants, and finish points the directory at it. STAMP is a file
 holding the seconds since 1970 to write as the image's time stamp.
 
-GNU ld gives the relocations a section of their own, the image's last, 512
-bytes in the file for the few dozen that an image of RIP-relative code needs.
-The loader finds them through their directory entry alone, so finish moves
-them into the file padding at the end of the constants, read-only like them,
-and drops the section, when they fit there (as a linker's /MERGE would, which
-neither GNU ld nor lld offers for them).
-
-The headers then take a 512-byte step less: those of the three sections left
-fit one step behind ld's own DOS program, and finish moves every section's
-bytes up by the step. Were there four (relocations that do not fit the
-padding), they would fit once the PE headers move up to 0x40 over ld's
-64-byte DOS message program, and finish does that too: Windows reads nothing
-of the DOS part but "MZ" and the offset of the PE headers at 0x3C, and no
-64-bit Windows runs DOS programs. What DOS would then run is five bytes in
-the DOS header's reserved words that end the program.
+With four sections the headers take a 512-byte step once the PE headers
+move up to 0x40 over ld's 64-byte DOS message program, and finish does that:
+Windows reads nothing of the DOS part but "MZ" and the offset of the PE
+headers at 0x3C, and no 64-bit Windows runs DOS programs. What DOS would then
+run is five bytes in the DOS header's reserved words that end the program.
 """
 
 import struct
@@ -141,45 +131,6 @@ def checksum(data, at):
     return (total & 0xFFFF) + (total >> 16) + len(data)
 
 
-def fold_relocations(data):
-    """data with its relocations moved from a section of their own into the
-    file padding at the end of the last read-only data section, when they fit
-    there; data itself otherwise."""
-    image = Image(data)
-    rva, size = image.directory(RELOCATIONS)
-    if not size:
-        return data
-    order = sorted(range(len(image.sections)), key=lambda i: image.sections[i][1])
-    last = order[-1]
-    _, start, _, raw, rawsize, _ = image.sections[last]
-    length, = struct.unpack_from("<I", data, image.section_table + 40 * last + 8)
-    if rva != start or length != size or raw + rawsize != len(data):
-        return data  # not the relocations alone, last in memory and in the file
-    readonly = [i for i in order[:-1] if image.sections[i][4] and image.sections[i][5] & DATA
-                and not image.sections[i][5] & (WRITE | EXECUTE | CODE)]
-    if not readonly:
-        return data
-    to = readonly[-1]
-    _, to_rva, _, to_raw, to_rawsize, _ = image.sections[to]
-    vsize_at = image.section_table + 40 * to + 8
-    vsize, = struct.unpack_from("<I", data, vsize_at)
-    at = -(-vsize // 4) * 4
-    if at + size > to_rawsize or any(data[to_raw + vsize:to_raw + to_rawsize]):
-        return data
-    out = bytearray(data[:raw])
-    out[to_raw + at:to_raw + at + size] = data[raw:raw + size]
-    struct.pack_into("<I", out, vsize_at, at + size)
-    # The section's header goes, the ones after it move up.
-    table, count = image.section_table, len(image.sections)
-    out[table + 40 * last:table + 40 * count] = out[table + 40 * (last + 1):table + 40 * count] + bytes(40)
-    struct.pack_into("<H", out, image.pe + 6, count - 1)
-    initialized, = struct.unpack_from("<I", out, image.opt + 8)
-    struct.pack_into("<I", out, image.opt + 8, max(initialized - rawsize, 0))
-    struct.pack_into("<I", out, image.opt + 56, start)  # SizeOfImage: the image ended where it began
-    struct.pack_into("<II", out, image.dirs_at + 8 * RELOCATIONS, to_rva + at, size)
-    return out
-
-
 def dos_header(data):
     """data's DOS header, its PE offset DOS_HEADER, as a DOS program that ends at once."""
     header = bytearray(data[:DOS_HEADER])
@@ -233,7 +184,7 @@ def compact(data):
 
 def finish(exe, manifest, stamp):
     with open(exe, "rb") as f:
-        data = compact(fold_relocations(bytearray(f.read())))
+        data = compact(bytearray(f.read()))
     image = Image(data)
     # The setup carries the other two images, each with a copy of the
     # manifest and of the tree; only the image's own tree leads to its text.
@@ -260,7 +211,8 @@ def finish(exe, manifest, stamp):
 def relocation_problems(image):
     """What is wrong with the relocation blocks: each a page, its size and
     whole fixups, the blocks filling the directory, every fixup of 64 bits
-    (or padding) onto bytes that the file holds."""
+    (or padding) onto bytes that the file holds, and none in a page that
+    holds blocks: the kernel reads the blocks while it relocates the pages."""
     rva, size = image.directory(RELOCATIONS)
     if not size:
         return []
@@ -280,6 +232,8 @@ def relocation_problems(image):
                 image.offset(where)
             except ValueError:
                 return ["a relocation at %#x, outside the image's bytes" % where]
+            if (where >> 12 <= (rva + size - 1) >> 12) and ((where + 7) >> 12 >= rva >> 12):
+                return ["a relocation at %#x, in a page that holds relocation blocks" % where]
         at += length
     return []
 
@@ -330,8 +284,8 @@ def check(exe, manifest):
     for name, _, _, _, _, flags in image.sections:
         if flags & WRITE and flags & EXECUTE:
             problems.append("section %s is writable and executable" % name)
-    for index, what in [(IMPORT, "the import table"), (ADDRESS_TABLE, "the address table"),
-                        (RELOCATIONS, "the relocations")]:
+    for index, what, section in [(IMPORT, "the import table", None), (ADDRESS_TABLE, "the address table", None),
+                                 (RELOCATIONS, "the relocations", ".reloc")]:
         rva, size = image.directory(index)
         if not size:
             problems.append("no %s" % what[4:])
@@ -341,6 +295,8 @@ def check(exe, manifest):
             problems.append("%s runs past section %s" % (what, name))
         if flags & EXECUTE:
             problems.append("%s lies in section %s, which is executable" % (what, name))
+        if section and name != section:
+            problems.append("%s lie in section %s, not %s" % (what, name, section))
     problems += relocation_problems(image)
     if image.directory(IMPORT)[1]:
         problems += import_problems(image)

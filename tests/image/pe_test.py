@@ -131,52 +131,18 @@ def section_table(data):
             for i, (name, rva, _, _, _, flags) in enumerate(img.sections)]
 
 
-class FoldRelocations(unittest.TestCase):
-    def test_moved_into_the_constants_padding(self):
-        data = image(FOUR)
-        before = pe.Image(data)
-        reloc_rva, reloc_size = before.directory(pe.RELOCATIONS)
-        moved = bytes(data[before.offset(reloc_rva):before.offset(reloc_rva) + reloc_size])
-        out = pe.fold_relocations(data)
-        img = pe.Image(out)
-        rva, size = img.directory(pe.RELOCATIONS)
-        # The relocations follow the constants at a 32-bit boundary, in the
-        # constants' section, which grows by as much; the image ends where
-        # the relocations' own section began, and loses its file step.
-        rdata = before.sections[1][1]
-        self.assertEqual((rva, size), (rdata + 0x1078, reloc_size))
-        self.assertEqual(bytes(out[img.offset(rva):img.offset(rva) + size]), moved)
-        self.assertEqual(section_table(out), [(n, r, 0x1078 + reloc_size if n == ".rdata" else v, f)
-                                              for n, r, v, f in section_table(data)[:3]])
-        self.assertEqual(section_bytes(out)[0], section_bytes(data)[0])
-        self.assertEqual(section_bytes(out)[1][1][:0x1078], section_bytes(data)[1][1][:0x1078])
-        self.assertEqual(struct.unpack_from("<I", out, img.opt + 56)[0], reloc_rva)
-        self.assertEqual(len(out), len(data) - 0x200)
-        self.assertEqual(pe.relocation_problems(img), [])
-        self.assertEqual(pe.fold_relocations(out), out)
-        # Three sections: their headers fit one step behind the DOS program.
-        compacted = pe.compact(out)
-        self.assertEqual(struct.unpack_from("<I", compacted, pe.Image(compacted).opt + 60)[0], 0x200)
-        self.assertEqual(pe.Image(compacted).pe, 0x80)
-        self.assertEqual(section_bytes(compacted), section_bytes(out))
-
-    def test_left_where_they_are(self):
-        full = [(".text", 0x200, 0xCC), (".rdata", 0x200 - 8, 0x11), (".reloc", 0x1C, 0)]
-        inner = [(".text", 0x200, 0xCC), (".reloc", 0x1C, 0), (".rdata", 0x100, 0x11)]
-        for name, data in [("no room in the constants' padding", image(full)),
-                           ("relocations not last", image(inner)),
-                           ("no relocations", image([(".text", 0x200, 0xCC), (".rdata", 0x100, 0x11)]))]:
-            with self.subTest(name):
-                self.assertEqual(pe.fold_relocations(data), data)
-
+class Relocations(unittest.TestCase):
     def test_broken_blocks_are_found(self):
         for name, entries in [("a block longer than the directory", struct.pack("<II", 0x1000, 64)),
                               ("a 32-bit fixup", struct.pack("<IIHH", 0x1000, 12, 0x3000, 0)),
-                              ("a fixup past the image", struct.pack("<IIHH", 0x9000, 12, 0xA000, 0))]:
+                              ("a fixup past the image", struct.pack("<IIHH", 0x9000, 12, 0xA000, 0)),
+                              ("a fixup in the blocks' own page", struct.pack("<IIHH", 0x7000, 12, 0xA010, 0))]:
             with self.subTest(name):
                 data = image(FOUR)
                 img = pe.Image(data)
                 rva, _ = img.directory(pe.RELOCATIONS)
+                self.assertEqual(rva, 0x7000)
+                self.assertEqual(pe.relocation_problems(img), [])
                 at = img.offset(rva)
                 data[at:at + len(entries)] = entries
                 struct.pack_into("<I", data, img.dirs_at + 8 * pe.RELOCATIONS + 4, len(entries))
