@@ -1,7 +1,8 @@
 /* The programs' layout for GNU ld: code, then the constants with the import
    table among them (read-only, as the loader makes the address table writable
-   only while it binds it), the zeroed data, the relocations. One section less
-   than ld's own layout, which gives the imports a writable section. */
+   only while it binds it), the zeroed data, the resources, the relocations.
+   One section less than ld's own layout, which gives the imports a writable
+   section. */
 SECTIONS
 {
   . = SIZEOF_HEADERS;
@@ -46,6 +47,13 @@ SECTIONS
   {
     *(.bss)
     *(COMMON)
+  }
+  /* The resources, in the section ld fills the resource directory from.
+     ld always marks it writable; tools/pe.py finish makes it read-only. */
+  .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)
+  {
+    KEEP (*(.rsrc))
+    KEEP (*(.rsrc$*))
   }
   .reloc BLOCK(__section_alignment__) :
   {
