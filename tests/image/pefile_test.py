@@ -206,6 +206,25 @@ class Faults(unittest.TestCase):
                 found = problems(bytes(self.fault(name)), MANIFEST)
                 self.assertTrue(any(said in p for p in found), found)
 
+    def test_the_project_check_refuses_the_layout_faults(self):
+        """tools/pe.py check, which the build runs, refuses the same faults of the layout."""
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "pe.py")
+        with tempfile.TemporaryDirectory() as folder:
+            manifest = os.path.join(folder, "program.manifest")
+            with open(manifest, "wb") as f:
+                f.write(MANIFEST)
+            for name in [None, "checksum", "no manifest", "another resource", "another manifest",
+                         "the address table as the lookup table", "lookup names that differ",
+                         "relocations outside .reloc", "resources outside .rsrc",
+                         "a fixup in the page of the blocks"]:
+                with self.subTest(name or "the good copy"):
+                    exe = os.path.join(folder, "a.exe")
+                    with open(exe, "wb") as f:
+                        f.write(self.fault(name) if name else self.good)
+                    run = subprocess.run([sys.executable, script, "check", exe, manifest],
+                                         capture_output=True, text=True)
+                    self.assertEqual(run.returncode == 0, name is None, run.stderr)
+
     def test_objdump_lists_no_other_resource(self):
         """objdump_test.sh, beside this file, passes the good copy and refuses the faulty ones."""
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "objdump_test.sh")
