@@ -31,7 +31,11 @@ target_link_options(nocrt INTERFACE
   -Oz -flto -nostdlib -nostartfiles -Wl,-e,entry -Wl,--subsystem,windows
   # The time stamp is written after the link, from the commit built (tools/pe.py).
   -Wl,--gc-sections -Wl,--no-insert-timestamp -s
-  -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+  -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va
+  # Terminal Server aware: no INI files, and the setup's registry entries are
+  # the installing user's own, which a terminal server would otherwise copy
+  # to every user who logs on.
+  -Wl,--tsaware)
 target_link_libraries(nocrt INTERFACE kernel32 varno_warnings)
 
 add_library(varno_shared STATIC ${VARNO_PORTABLE}
@@ -62,8 +66,16 @@ if(manifest MATCHES "<!--|--")
   message(FATAL_ERROR "${VARNO_MANIFEST_SOURCE}: a comment holds '>' or '--'")
 endif()
 file(GENERATE OUTPUT ${VARNO_MANIFEST} CONTENT "${manifest}")
-configure_file(shared/manifest.S.in ${CMAKE_BINARY_DIR}/manifest.S @ONLY)
-set_source_files_properties(${CMAKE_BINARY_DIR}/manifest.S PROPERTIES LANGUAGE ASM OBJECT_DEPENDS ${VARNO_MANIFEST})
+# The manifest as a resource object, compiled apart rather than through
+# CMake's RC language, which would hand the resource compiler the programs'
+# compile options.
+configure_file(shared/manifest.rc.in ${CMAKE_BINARY_DIR}/manifest.rc @ONLY)
+set(VARNO_MANIFEST_OBJECT ${CMAKE_BINARY_DIR}/manifest.res.obj)
+add_custom_command(OUTPUT ${VARNO_MANIFEST_OBJECT}
+  COMMAND ${CMAKE_RC_COMPILER} ${CMAKE_BINARY_DIR}/manifest.rc -O coff -o ${VARNO_MANIFEST_OBJECT}
+  DEPENDS ${CMAKE_BINARY_DIR}/manifest.rc ${VARNO_MANIFEST}
+  VERBATIM)
+set_source_files_properties(${VARNO_MANIFEST_OBJECT} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
 
 # The image time stamp, checked at every build (cmake/source-date.cmake).
 set(VARNO_STAMP ${CMAKE_BINARY_DIR}/source-date.txt)
@@ -71,20 +83,18 @@ add_custom_target(source_date
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${VARNO_STAMP} -P ${PROJECT_SOURCE_DIR}/cmake/source-date.cmake
   BYPRODUCTS ${VARNO_STAMP} VERBATIM)
 
-# Every product image carries the manifest, gets its resource directory and
-# time stamp right after its link (tools/pe.py) and is then checked: imports,
-# resources, sections, no static constructors.
+# Every product image carries the manifest, gets its time stamp right after
+# its link (tools/pe.py) and is then checked: imports, resources, sections, no
+# static constructors.
 function(varno_program target)
-  add_executable(${target} WIN32 ${ARGN} ${CMAKE_BINARY_DIR}/manifest.S)
+  add_executable(${target} WIN32 ${ARGN} ${VARNO_MANIFEST_OBJECT})
   target_link_libraries(${target} PRIVATE varno_shared)
-  # Nothing refers to the tree, so the section collection would drop it.
-  target_link_options(${target} PRIVATE -Wl,--undefined=manifestResources)
   add_dependencies(${target} source_date)
   # Linked again when the stamp, or what finishes and checks the image, changes.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     ${VARNO_STAMP} ${CMAKE_SOURCE_DIR}/tools/pe.py ${CMAKE_SOURCE_DIR}/tools/check-image.sh)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${VARNO_PYTHON} ${CMAKE_SOURCE_DIR}/tools/pe.py finish $<TARGET_FILE:${target}> ${VARNO_MANIFEST} ${VARNO_STAMP}
+    COMMAND ${VARNO_PYTHON} ${CMAKE_SOURCE_DIR}/tools/pe.py finish $<TARGET_FILE:${target}> ${VARNO_STAMP}
     COMMAND ${CMAKE_SOURCE_DIR}/tools/check-image.sh $<TARGET_FILE:${target}> ${VARNO_MANIFEST}
     VERBATIM)
 endfunction()

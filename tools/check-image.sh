@@ -10,7 +10,7 @@ dlls=$(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 
 if [ "$dlls" != "kernel32.dll " ]; then
   echo "$exe: imports $dlls(only kernel32.dll is allowed)" >&2; exit 1
 fi
-for section in .rsrc .tls .ctors .CRT; do
+for section in .tls .ctors .CRT; do
   if printf '%s\n' "$dump" | grep -q "^ *[0-9][0-9]* $section "; then
     echo "$exe: has a $section section" >&2; exit 1
   fi

@@ -14,6 +14,7 @@ install_missing() {
 BUILD_PACKAGES=(cmake ninja-build python3 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # A signed build (./build.sh --sign) needs osslsigncode; the tests also make a throwaway certificate.
 SIGN_PACKAGES=(osslsigncode)
-# unicode-data: the UnicodeData.txt that the lower-case table is generated from.
-TEST_PACKAGES=(g++ libgtest-dev python3 wine wine64 xvfb xauth clang lld-14 libclang-rt-14-dev clang-tidy clang-format cppcheck
+# unicode-data: the UnicodeData.txt that the lower-case table is generated from;
+# python3-pefile: a second reader of the images, which the image tests run.
+TEST_PACKAGES=(g++ libgtest-dev python3 python3-pefile wine wine64 xvfb xauth clang lld-14 libclang-rt-14-dev clang-tidy clang-format cppcheck
   "${SIGN_PACKAGES[@]}" openssl unicode-data)

@@ -1,34 +1,21 @@
 #!/usr/bin/env python3
-"""The last step of each program's link, and the image check of its resources.
+"""The last step of each program's link, and the image check.
 
-    pe.py finish EXE MANIFEST STAMP   move the relocations among the constants and the sections up
-                                      by the header step this frees, point the resource directory at
-                                      the tree, write the time stamp and the checksum
-    pe.py check EXE MANIFEST          the one resource is MANIFEST; no section holds it writable or
-                                      executable, nor the imports or the relocations, which read as
-                                      whole blocks; every import is by name
+    pe.py finish EXE STAMP       write the time stamp and the checksum, make .rsrc read-only
+    pe.py check EXE MANIFEST     the one resource is MANIFEST, in .rsrc; the relocations in
+                                 .reloc read as whole blocks, none onto a page that holds
+                                 them; every import is by name, with a lookup table of its
+                                 own; no section writable and executable, nor the imports,
+                                 the resources or the relocations in an executable one
 
-The linker names the resource directory after a section of its own, .rsrc,
-which would cost the image a section header and up to 511 bytes of padding.
-The programs instead carry their resource tree (shared/manifest.S.in) among
-their constants, and finish points the directory at it. STAMP is a file
-holding the seconds since 1970 to write as the image's time stamp.
-
-GNU ld gives the relocations a section of their own, the image's last, 512
-bytes in the file for the few dozen that an image of RIP-relative code needs.
-The loader finds them through their directory entry alone, so finish moves
-them into the file padding at the end of the constants, read-only like them,
-and drops the section, when they fit there (as a linker's /MERGE would, which
-neither GNU ld nor lld offers for them).
-
-The headers then take a 512-byte step less: those of the three sections left
-fit one step behind ld's own DOS program, and finish moves every section's
-bytes up by the step. Were there four (relocations that do not fit the
-padding), they would fit once the PE headers move up to 0x40 over ld's
-64-byte DOS message program, and finish does that too: Windows reads nothing
-of the DOS part but "MZ" and the offset of the PE headers at 0x3C, and no
-64-bit Windows runs DOS programs. What DOS would then run is five bytes in
-the DOS header's reserved words that end the program.
+finish stays after the link for what the linkers do not do themselves:
+- the time stamp is the commit's, which the build writes to STAMP (seconds
+  since 1970) while it runs; lld 14 takes no SOURCE_DATE_EPOCH, and GNU ld
+  takes it only from its environment, which the link rule would need a
+  wrapper to set from STAMP;
+- lld 14 writes no checksum, and one written before the stamp would be wrong;
+- GNU ld marks .rsrc writable whatever its inputs ask (bfd's table of known
+  sections), where Microsoft's linker and lld write it read-only.
 """
 
 import struct
@@ -38,18 +25,9 @@ IMPORT = 1              # indexes of the data directories
 RESOURCE = 2
 SECURITY = 4
 RELOCATIONS = 5
-DEBUG = 6
 ADDRESS_TABLE = 12
-DOS_HEADER = 0x40       # the PE headers right after it
-# The DOS header when the PE headers move up to it: the DOS load module is the
-# 64-byte header itself (no paragraphs of header apart), with 256 bytes of
-# stack past it, entered at 0x28 (reserved words): mov ax,4C01h; int 21h, exit 1.
-DOS_PROGRAM_AT = 0x28
-DOS_PROGRAM = bytes.fromhex("b8014ccd21")
 RT_MANIFEST = 24
-TREE = 0x58             # the tree before the manifest text: three levels and the data entry
 WRITE, EXECUTE = 0x80000000, 0x20000000
-CODE, DATA = 0x20, 0x40
 
 
 class Image:
@@ -94,12 +72,6 @@ class Image:
             raise ValueError("RVA %#x has no bytes in the file" % rva)
         return raw + rva - start
 
-    def rva(self, offset):
-        for _, start, _, raw, rawsize, _ in self.sections:
-            if raw <= offset < raw + rawsize:
-                return start + offset - raw
-        raise ValueError("file offset %#x lies in no section" % offset)
-
     def resources(self, root_rva):
         """Every resource under the tree at root_rva: [(type, name, language, bytes)]."""
         root = self.offset(root_rva)
@@ -140,116 +112,13 @@ def checksum(data, at):
     return (total & 0xFFFF) + (total >> 16) + len(data)
 
 
-def fold_relocations(data):
-    """data with its relocations moved from a section of their own into the
-    file padding at the end of the last read-only data section, when they fit
-    there; data itself otherwise."""
-    image = Image(data)
-    rva, size = image.directory(RELOCATIONS)
-    if not size:
-        return data
-    order = sorted(range(len(image.sections)), key=lambda i: image.sections[i][1])
-    last = order[-1]
-    _, start, _, raw, rawsize, _ = image.sections[last]
-    length, = struct.unpack_from("<I", data, image.section_table + 40 * last + 8)
-    if rva != start or length != size or raw + rawsize != len(data):
-        return data  # not the relocations alone, last in memory and in the file
-    readonly = [i for i in order[:-1] if image.sections[i][4] and image.sections[i][5] & DATA
-                and not image.sections[i][5] & (WRITE | EXECUTE | CODE)]
-    if not readonly:
-        return data
-    to = readonly[-1]
-    _, to_rva, _, to_raw, to_rawsize, _ = image.sections[to]
-    vsize_at = image.section_table + 40 * to + 8
-    vsize, = struct.unpack_from("<I", data, vsize_at)
-    at = -(-vsize // 4) * 4
-    if at + size > to_rawsize or any(data[to_raw + vsize:to_raw + to_rawsize]):
-        return data
-    out = bytearray(data[:raw])
-    out[to_raw + at:to_raw + at + size] = data[raw:raw + size]
-    struct.pack_into("<I", out, vsize_at, at + size)
-    # The section's header goes, the ones after it move up.
-    table, count = image.section_table, len(image.sections)
-    out[table + 40 * last:table + 40 * count] = out[table + 40 * (last + 1):table + 40 * count] + bytes(40)
-    struct.pack_into("<H", out, image.pe + 6, count - 1)
-    initialized, = struct.unpack_from("<I", out, image.opt + 8)
-    struct.pack_into("<I", out, image.opt + 8, max(initialized - rawsize, 0))
-    struct.pack_into("<I", out, image.opt + 56, start)  # SizeOfImage: the image ended where it began
-    struct.pack_into("<II", out, image.dirs_at + 8 * RELOCATIONS, to_rva + at, size)
-    return out
-
-
-def dos_header(data):
-    """data's DOS header, its PE offset DOS_HEADER, as a DOS program that ends at once."""
-    header = bytearray(data[:DOS_HEADER])
-    # e_cblp, e_cp, e_crlc, e_cparhdr, e_minalloc, e_maxalloc, e_ss, e_sp, e_csum, e_ip, e_cs
-    struct.pack_into("<11H", header, 2, DOS_HEADER, 1, 0, 0, 0x10, 0xFFFF, 0, DOS_HEADER + 0x100, 0,
-                     DOS_PROGRAM_AT, 0)
-    header[DOS_PROGRAM_AT:DOS_PROGRAM_AT + len(DOS_PROGRAM)] = DOS_PROGRAM
-    struct.pack_into("<I", header, 0x3C, DOS_HEADER)
-    return header
-
-
-def compact(data):
-    """data with its headers one file-alignment step shorter, its sections
-    moved up by that step, when they fit it: as they are, or else with the
-    PE headers at DOS_HEADER; data itself when neither frees a step."""
-    image = Image(data)
-    file_align, = struct.unpack_from("<I", data, image.opt + 36)
-    old_end, = struct.unpack_from("<I", data, image.opt + 60)
-    length = image.headers_end - image.pe
-
-    def step(end):
-        return -(-end // file_align) * file_align
-
-    if step(image.headers_end) < old_end:
-        pe = image.pe  # ld's DOS program stays
-    elif image.pe > DOS_HEADER and step(DOS_HEADER + length) < old_end:
-        pe = DOS_HEADER
-    else:
-        return data
-    new_end = step(pe + length)
-    (symbols,) = struct.unpack_from("<I", data, image.pe + 12)
-    if symbols or image.directory(SECURITY)[0] or image.directory(DEBUG)[0]:
-        raise ValueError("the image holds file offsets other than its sections'")
-    if any(data[image.headers_end:old_end]):
-        raise ValueError("the headers' padding is not empty")
-    if any(raw and raw < old_end for _, _, _, raw, _, _ in image.sections):
-        raise ValueError("a section starts among the headers")
-    dos = data[:image.pe] if pe == image.pe else dos_header(data)
-    headers = dos + data[image.pe:image.headers_end]
-    out = headers + bytes(new_end - len(headers)) + data[old_end:]
-    shift = old_end - new_end
-    moved = Image(out)
-    struct.pack_into("<I", out, moved.opt + 60, new_end)
-    for i in range(len(image.sections)):
-        raw_at = moved.section_table + 40 * i + 20
-        raw, = struct.unpack_from("<I", out, raw_at)
-        if raw:
-            struct.pack_into("<I", out, raw_at, raw - shift)
-    return out
-
-
-def finish(exe, manifest, stamp):
+def finish(exe, stamp):
     with open(exe, "rb") as f:
-        data = compact(fold_relocations(bytearray(f.read())))
+        data = bytearray(f.read())
     image = Image(data)
-    # The setup carries the other two images, each with a copy of the
-    # manifest and of the tree; only the image's own tree leads to its text.
-    roots = []
-    at = data.find(manifest)
-    while at >= 0:
-        try:
-            root = image.rva(at - TREE)
-            if image.resources(root) == [(RT_MANIFEST, 1, 0x409, manifest)]:
-                roots.append(root)
-        except (ValueError, struct.error):
-            pass
-        at = data.find(manifest, at + 1)
-    if len(roots) != 1:
-        raise ValueError("%d resource trees lead to the manifest, not one" % len(roots))
-    root = roots[0]
-    struct.pack_into("<II", data, image.dirs_at + 8 * RESOURCE, root, TREE + len(manifest))
+    for i, (name, _, _, _, _, flags) in enumerate(image.sections):
+        if name == ".rsrc":
+            struct.pack_into("<I", data, image.section_table + 40 * i + 36, flags & ~WRITE)
     struct.pack_into("<I", data, image.stamp_at, stamp)
     struct.pack_into("<I", data, image.checksum_at, checksum(data, image.checksum_at))
     with open(exe, "wb") as f:
@@ -259,7 +128,8 @@ def finish(exe, manifest, stamp):
 def relocation_problems(image):
     """What is wrong with the relocation blocks: each a page, its size and
     whole fixups, the blocks filling the directory, every fixup of 64 bits
-    (or padding) onto bytes that the file holds."""
+    (or padding) onto bytes that the file holds, and none in a page that
+    holds blocks: the kernel reads the blocks while it relocates the pages."""
     rva, size = image.directory(RELOCATIONS)
     if not size:
         return []
@@ -279,16 +149,18 @@ def relocation_problems(image):
                 image.offset(where)
             except ValueError:
                 return ["a relocation at %#x, outside the image's bytes" % where]
+            if (where >> 12 <= (rva + size - 1) >> 12) and ((where + 7) >> 12 >= rva >> 12):
+                return ["a relocation at %#x, in a page that holds relocation blocks" % where]
         at += length
     return []
 
 
 def import_problems(image):
     """What is wrong with the import descriptors: each names its DLL and
-    every import by a name inside the image, and its lookup table, when it
-    has one of its own, holds what the address table holds (the two are the
-    same until the image is bound, which ours never are). The programs' link
-    points the lookup table at the address table, which saves a copy."""
+    every import by a name inside the image, and has a lookup table of its
+    own that holds what the address table holds (the two are the same until
+    the image is bound, which ours never are). Whatever reads the names after
+    the loader has filled the address table reads them in the lookup table."""
     rva, _ = image.directory(IMPORT)
     problems = []
     at = image.offset(rva)
@@ -296,6 +168,8 @@ def import_problems(image):
         lookup, _, _, name, first = struct.unpack_from("<5I", image.data, at)
         if not name and not first:
             return problems
+        if not lookup or lookup == first:
+            problems.append("import %#x has no lookup table of its own" % rva)
         try:
             image.offset(name)
             thunks = image.offset(first)
@@ -327,8 +201,8 @@ def check(exe, manifest):
     for name, _, _, _, _, flags in image.sections:
         if flags & WRITE and flags & EXECUTE:
             problems.append("section %s is writable and executable" % name)
-    for index, what in [(IMPORT, "the import table"), (ADDRESS_TABLE, "the address table"),
-                        (RELOCATIONS, "the relocations")]:
+    for index, what, section in [(IMPORT, "the import table", None), (ADDRESS_TABLE, "the address table", None),
+                                 (RELOCATIONS, "the relocations", ".reloc")]:
         rva, size = image.directory(index)
         if not size:
             problems.append("no %s" % what[4:])
@@ -338,6 +212,8 @@ def check(exe, manifest):
             problems.append("%s runs past section %s" % (what, name))
         if flags & EXECUTE:
             problems.append("%s lies in section %s, which is executable" % (what, name))
+        if section and name != section:
+            problems.append("%s lie in section %s, not %s" % (what, name, section))
     problems += relocation_problems(image)
     if image.directory(IMPORT)[1]:
         problems += import_problems(image)
@@ -350,6 +226,8 @@ def check(exe, manifest):
             problems.append("the resource directory runs past section %s" % name)
         if flags & (WRITE | EXECUTE):
             problems.append("the resources lie in section %s, which is writable or executable" % name)
+        if name != ".rsrc":
+            problems.append("the resources lie in section %s, not .rsrc" % name)
         found = image.resources(root)
         if [(t, n) for t, n, _, _ in found] != [(RT_MANIFEST, 1)]:
             problems.append("resources %s, not the manifest alone" % [(t, n) for t, n, _, _ in found])
@@ -361,12 +239,10 @@ def check(exe, manifest):
 
 
 def main(argv):
-    if len(argv) == 5 and argv[1] == "finish":
-        with open(argv[3], "rb") as f:
-            manifest = f.read()
-        with open(argv[4]) as f:
+    if len(argv) == 4 and argv[1] == "finish":
+        with open(argv[3]) as f:
             stamp = int(f.read().strip())
-        finish(argv[2], manifest, stamp)
+        finish(argv[2], stamp)
         return 0
     if len(argv) == 4 and argv[1] == "check":
         with open(argv[3], "rb") as f:

@@ -1,7 +1,8 @@
 /* The programs' layout for GNU ld: code, then the constants with the import
    table among them (read-only, as the loader makes the address table writable
-   only while it binds it), the zeroed data, the relocations. One section less
-   than ld's own layout, which gives the imports a writable section. */
+   only while it binds it), the zeroed data, the resources, the relocations.
+   One section less than ld's own layout, which gives the imports a writable
+   section. */
 SECTIONS
 {
   . = SIZEOF_HEADERS;
@@ -16,20 +17,18 @@ SECTIONS
   {
     *(.rdata)
     *(SORT(.rdata$*))
-    /* The import directory, the address table, the names: in the order of
-       ld's own .idata, less the lookup table. The directory's lookup table
-       points at the import library head's empty .idata$4, so at the address
-       table that follows it: the two hold the same entries until an image is
-       bound, and the loader reads each name before it writes that entry's
-       address. A copy of its own would cost 8 bytes an import. */
+    /* The import directory, the lookup table, the address table, the
+       names: in the order of ld's own .idata. The lookup table is a copy of
+       its own, which the loader never writes: whatever reads the names after
+       binding (a compatibility shim, a binding tool) reads them there. */
     . = ALIGN(4);
     __idata2 = .;
     KEEP (SORT(*)(.idata$2))
     KEEP (SORT(*)(.idata$3))
     LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
-    __idata4 = .;
     . = ALIGN(8);
-    KEEP (*h.o(.idata$4))
+    __idata4 = .;
+    KEEP (SORT(*)(.idata$4))
     __idata5 = .;
     SORT(*)(.idata$5)
     __idata6 = .;
@@ -49,6 +48,13 @@ SECTIONS
     *(.bss)
     *(COMMON)
   }
+  /* The resources, in the section ld fills the resource directory from.
+     ld always marks it writable; tools/pe.py finish makes it read-only. */
+  .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)
+  {
+    KEEP (*(.rsrc))
+    KEEP (*(.rsrc$*))
+  }
   .reloc BLOCK(__section_alignment__) :
   {
     *(.reloc)
@@ -59,8 +65,6 @@ SECTIONS
        import library's head, there only to draw the head into the link.
        Nothing reads them. */
     *(.idata$7)
-    /* Every import's lookup entry, and the table's end (see above). */
-    *(.idata$4)
     *(.drectve)
     *(.note.GNU-stack)
     *(.gnu.lto_*)

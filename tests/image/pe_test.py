@@ -1,12 +1,15 @@
-"""The headers' compaction of the link's last step (tools/pe.py): the PE
-headers move up to 0x40, the sections' bytes move up by whatever file-alignment
-step that frees, and nothing else in the image changes.
+"""The link's last step (tools/pe.py finish: the time stamp, the checksum,
+read-only resources) and the image check's readings of the relocations and
+the imports (tools/pe.py check), on small images laid out as GNU ld lays
+them out.
 
     python3 pe_test.py TOOLS
 """
 
+import os
 import struct
 import sys
+import tempfile
 import unittest
 
 pe = None
@@ -20,29 +23,28 @@ def relocations(count):
     return struct.pack("<II%dH" % len(entries), 0x1000, 8 + 2 * len(entries), *entries)
 
 
-def image(sections, at=0x80, headers=0x400, junk=False, debug=False, symbols=0):
+def image(sections, at=0x80, headers=0x400):
     """A PE32+ image in GNU ld's layout: the DOS part, the PE headers at `at`,
     `headers` bytes of headers, then each section's bytes, which are
-    (name, length, fill byte); a length of 0 is a section without bytes, a
-    section named .reloc holds relocations and the directory points at it."""
+    (name, length, fill byte), with the flags ld gives them; a length of 0 is
+    a section without bytes, a section named .reloc holds relocations and the
+    directory points at it."""
     data = bytearray(headers)
     data[:2] = b"MZ"
     data[2:at] = bytes(range(2, at)) if at <= 256 else bytes(at - 2)  # ld's DOS program and message
     struct.pack_into("<I", data, 0x3C, at)
     data[at:at + 4] = b"PE\0\0"
-    struct.pack_into("<HHIIIHH", data, at + 4, 0x8664, len(sections), 0x12345678, symbols, 0, OPT_SIZE, 0x22)
+    struct.pack_into("<HHIIIHH", data, at + 4, 0x8664, len(sections), 0x12345678, 0, 0, OPT_SIZE, 0x22)
     opt = at + 24
     struct.pack_into("<H", data, opt, 0x20B)
     struct.pack_into("<II", data, opt + 32, 0x1000, ALIGN)
     struct.pack_into("<I", data, opt + 60, headers)
     struct.pack_into("<I", data, opt + 108, 16)
-    if debug:
-        struct.pack_into("<II", data, opt + 112 + 8 * 6, 0x2000, 28)
     rva = 0x1000
     for i, (name, length, fill) in enumerate(sections):
         raw = len(data) if length else 0
         size = -(-length // ALIGN) * ALIGN
-        flags = 0x60000020 if name == ".text" else 0x42000040 if name == ".reloc" else 0x40000040
+        flags = {".text": 0x60000020, ".reloc": 0x42000040, ".rsrc": 0xC0000040, ".bss": 0xC0000080}.get(name, 0x40000040)
         struct.pack_into("<8sIIII12xI", data, opt + OPT_SIZE + 40 * i, name.encode(), length or 0x60, rva,
                          size, raw, flags)
         if name == ".reloc":
@@ -53,130 +55,50 @@ def image(sections, at=0x80, headers=0x400, junk=False, debug=False, symbols=0):
         data += bytes(size - length)
         rva += -(-max(length, 0x60) // 0x1000) * 0x1000
     struct.pack_into("<I", data, opt + 56, rva)
-    if junk:
-        data[headers - 1] = 1
     return data
 
 
-def section_bytes(data):
-    img = pe.Image(data)
-    return [(name, bytes(data[raw:raw + size])) for name, _, _, raw, size, _ in img.sections]
-
-
-def header_fields(data):
-    """The PE headers but for SizeOfHeaders and the sections' file offsets."""
-    img = pe.Image(data)
-    out = bytearray(data[img.pe:img.headers_end])
-    struct.pack_into("<I", out, img.opt - img.pe + 60, 0)
-    for i in range(len(img.sections)):
-        struct.pack_into("<I", out, img.opt - img.pe + OPT_SIZE + 40 * i + 20, 0)
-    return bytes(out)
-
-
 FOUR = [(".text", 0x2340, 0xCC), (".rdata", 0x1078, 0x11), (".bss", 0, 0), (".reloc", 0x1C, 0x22)]
-FIVE = FOUR[:2] + [(".data", 0x10, 0x33)] + FOUR[2:]
+FIVE = FOUR[:3] + [(".rsrc", 0x40, 0x33)] + FOUR[3:]
 
 
-class Compact(unittest.TestCase):
-    def test_layouts(self):
-        # (sections, headers before, headers after, PE headers after): those
-        # of three sections fit 512 bytes behind ld's DOS program, those of
-        # four once it is gone; five do not fit, and 512 bytes stay 512.
-        for sections, before, after, at in [(FOUR[:3], 0x400, 0x200, 0x80), (FOUR, 0x400, 0x200, 0x40),
-                                            (FIVE, 0x400, 0x400, 0x80), (FOUR[:3], 0x200, 0x200, 0x80)]:
-            with self.subTest(sections=len(sections), headers=before):
-                data = image(sections, headers=before)
-                out = pe.compact(data)
-                img = pe.Image(out)
-                if before == after:
-                    self.assertEqual(out, data)
-                    continue
-                self.assertEqual(img.pe, at)
-                if at == 0x80:
-                    self.assertEqual(out[:0x80], data[:0x80], "the DOS part changed")
-                self.assertEqual(struct.unpack_from("<I", out, img.opt + 60)[0], after)
-                self.assertEqual(len(out), len(data) - (before - after))
-                self.assertEqual(section_bytes(out), section_bytes(data))
-                self.assertEqual(header_fields(out), header_fields(data))
-                for _, _, _, raw, size, _ in img.sections:
-                    self.assertTrue(raw == 0 or raw >= after, "a section among the headers")
-                self.assertFalse(any(out[img.headers_end:after]), "junk in the headers' padding")
-                self.assertEqual(pe.compact(out), out, "not the same when compacted again")
-
-    def test_dos_part_is_a_program_that_ends(self):
-        out = pe.compact(image(FOUR))
-        e_cblp, e_cp, e_crlc, e_cparhdr = struct.unpack_from("<4H", out, 2)
-        e_ip, e_cs = struct.unpack_from("<HH", out, 0x14)
-        self.assertEqual(out[:2], b"MZ")
-        # The DOS load module is the first 64 bytes, header included, and
-        # starts at mov ax,4C01h; int 21h (exit with status 1).
-        self.assertEqual((e_cp - 1) * 512 + e_cblp, 0x40)
-        self.assertEqual((e_crlc, e_cparhdr, e_cs), (0, 0, 0))
-        self.assertEqual(out[e_ip:e_ip + 5], bytes.fromhex("b8014ccd21"))
-        self.assertEqual(struct.unpack_from("<I", out, 0x3C)[0], 0x40)
-
-    def test_refuses_what_it_cannot_move(self):
-        for name, data in [
-                ("a debug directory, which holds a file offset", image(FOUR, debug=True)),
-                ("a symbol table", image(FOUR, symbols=0x3000)),
-                ("bytes in the headers' padding", image(FOUR, junk=True))]:
-            with self.subTest(name):
-                with self.assertRaises(ValueError):
-                    pe.compact(data)
-
-
-def section_table(data):
-    img = pe.Image(data)
-    return [(name, rva, struct.unpack_from("<I", data, img.section_table + 40 * i + 8)[0], flags)
-            for i, (name, rva, _, _, _, flags) in enumerate(img.sections)]
-
-
-class FoldRelocations(unittest.TestCase):
-    def test_moved_into_the_constants_padding(self):
-        data = image(FOUR)
+class Finish(unittest.TestCase):
+    def test_stamp_checksum_and_read_only_resources(self):
+        data = image(FIVE)
         before = pe.Image(data)
-        reloc_rva, reloc_size = before.directory(pe.RELOCATIONS)
-        moved = bytes(data[before.offset(reloc_rva):before.offset(reloc_rva) + reloc_size])
-        out = pe.fold_relocations(data)
+        with tempfile.TemporaryDirectory() as folder:
+            exe = os.path.join(folder, "a.exe")
+            with open(exe, "wb") as f:
+                f.write(data)
+            pe.finish(exe, 1767225600)
+            with open(exe, "rb") as f:
+                out = f.read()
         img = pe.Image(out)
-        rva, size = img.directory(pe.RELOCATIONS)
-        # The relocations follow the constants at a 32-bit boundary, in the
-        # constants' section, which grows by as much; the image ends where
-        # the relocations' own section began, and loses its file step.
-        rdata = before.sections[1][1]
-        self.assertEqual((rva, size), (rdata + 0x1078, reloc_size))
-        self.assertEqual(bytes(out[img.offset(rva):img.offset(rva) + size]), moved)
-        self.assertEqual(section_table(out), [(n, r, 0x1078 + reloc_size if n == ".rdata" else v, f)
-                                              for n, r, v, f in section_table(data)[:3]])
-        self.assertEqual(section_bytes(out)[0], section_bytes(data)[0])
-        self.assertEqual(section_bytes(out)[1][1][:0x1078], section_bytes(data)[1][1][:0x1078])
-        self.assertEqual(struct.unpack_from("<I", out, img.opt + 56)[0], reloc_rva)
-        self.assertEqual(len(out), len(data) - 0x200)
-        self.assertEqual(pe.relocation_problems(img), [])
-        self.assertEqual(pe.fold_relocations(out), out)
-        # Three sections: their headers fit one step behind the DOS program.
-        compacted = pe.compact(out)
-        self.assertEqual(struct.unpack_from("<I", compacted, pe.Image(compacted).opt + 60)[0], 0x200)
-        self.assertEqual(pe.Image(compacted).pe, 0x80)
-        self.assertEqual(section_bytes(compacted), section_bytes(out))
+        self.assertEqual(struct.unpack_from("<I", out, img.stamp_at)[0], 1767225600)
+        self.assertEqual(struct.unpack_from("<I", out, img.checksum_at)[0], pe.checksum(out, img.checksum_at))
+        self.assertNotEqual(pe.checksum(out, img.checksum_at), 0)
+        flags = {name: f for name, _, _, _, _, f in img.sections}
+        self.assertEqual(flags[".rsrc"], 0x40000040)
+        # Nothing else moves: the sections, their headers but .rsrc's flags.
+        self.assertEqual(len(out), len(data))
+        self.assertEqual([s[:5] for s in img.sections], [s[:5] for s in before.sections])
+        self.assertEqual([f for n, *_, f in img.sections if n != ".rsrc"],
+                         [f for n, *_, f in before.sections if n != ".rsrc"])
+        self.assertEqual(out[before.headers_end:], data[before.headers_end:])
 
-    def test_left_where_they_are(self):
-        full = [(".text", 0x200, 0xCC), (".rdata", 0x200 - 8, 0x11), (".reloc", 0x1C, 0)]
-        inner = [(".text", 0x200, 0xCC), (".reloc", 0x1C, 0), (".rdata", 0x100, 0x11)]
-        for name, data in [("no room in the constants' padding", image(full)),
-                           ("relocations not last", image(inner)),
-                           ("no relocations", image([(".text", 0x200, 0xCC), (".rdata", 0x100, 0x11)]))]:
-            with self.subTest(name):
-                self.assertEqual(pe.fold_relocations(data), data)
 
+class Relocations(unittest.TestCase):
     def test_broken_blocks_are_found(self):
         for name, entries in [("a block longer than the directory", struct.pack("<II", 0x1000, 64)),
                               ("a 32-bit fixup", struct.pack("<IIHH", 0x1000, 12, 0x3000, 0)),
-                              ("a fixup past the image", struct.pack("<IIHH", 0x9000, 12, 0xA000, 0))]:
+                              ("a fixup past the image", struct.pack("<IIHH", 0x9000, 12, 0xA000, 0)),
+                              ("a fixup in the blocks' own page", struct.pack("<IIHH", 0x7000, 12, 0xA010, 0))]:
             with self.subTest(name):
                 data = image(FOUR)
                 img = pe.Image(data)
                 rva, _ = img.directory(pe.RELOCATIONS)
+                self.assertEqual(rva, 0x7000)
+                self.assertEqual(pe.relocation_problems(img), [])
                 at = img.offset(rva)
                 data[at:at + len(entries)] = entries
                 struct.pack_into("<I", data, img.dirs_at + 8 * pe.RELOCATIONS + 4, len(entries))
@@ -212,14 +134,13 @@ def with_imports(lookup, thunks):
 
 class Imports(unittest.TestCase):
     def test_tables_that_read(self):
-        for name, lookup in [("a lookup table of its own", None), ("the address table as the lookup table", "shared")]:
-            with self.subTest(name):
-                self.assertEqual(pe.import_problems(with_imports(lookup, ["name", "name"])), [])
+        self.assertEqual(pe.import_problems(with_imports(None, ["name", "name"])), [])
 
     def test_broken_tables_are_found(self):
         for name, lookup, thunks, said in [("tables that differ", ["name", 0x10], ["name", "name"], "differ"),
-                                           ("an import by ordinal", "shared", [1 << 63 | 7], "by ordinal"),
-                                           ("a name past the image", "shared", [0x900000], "does not read")]:
+                                           ("the address table as the lookup table", "shared", ["name"], "of its own"),
+                                           ("an import by ordinal", [1 << 63 | 7], [1 << 63 | 7], "by ordinal"),
+                                           ("a name past the image", [0x900000], [0x900000], "does not read")]:
             with self.subTest(name):
                 problems = pe.import_problems(with_imports(lookup, thunks))
                 self.assertEqual(len(problems), 1, problems)
