@@ -9,7 +9,9 @@ override is read from the Unix environment of the wine command alone.
 
 A second planted file, PROGRAM.exe.manifest, could redirect uxtheme.dll to
 the program's folder ahead of every search the program restricts; the
-programs' own manifest makes the system ignore it.
+programs' own manifest makes the system ignore it. It must survive a resource
+editor: one that adds an icon or a version record keeps what the image has
+only if it finds it.
 """
 
 import os
@@ -23,6 +25,10 @@ from testcase import Case, WineTest
 from wine_session import DLL_OVERRIDES, winpath
 
 PLANT_NATIVE = {"WINEDLLOVERRIDES": DLL_OVERRIDES + ";uxtheme=n,b"}
+
+RT_MANIFEST, RT_RCDATA = 24, 10
+# What a resource editor adds beside the manifest: a record of its own.
+ADDED = (RT_RCDATA, 101, 0x409, b"Added by a resource editor.\n")
 
 
 # What a web page could download beside setup.exe: a manifest that sends
@@ -117,6 +123,24 @@ class PlantingTest(WineTest):
                 drop_own_manifest(exe)
                 self.run_planted(case, label, exe, answers, text)
                 self.assertEqual(list(markers(folder).values()), [winpath(exe)])
+
+    def test_a_resource_editor_keeps_the_manifest(self):
+        # A copy given one more resource through the resource-update API keeps every resource it had,
+        # the manifest among them, and still ignores a planted manifest.
+        for label, program, name, answers, text in self.PROGRAMS:
+            with self.subTest(label):
+                case = Case("planting-%s-edited" % label)
+                edited = case.file(name)
+                shutil.copyfile(program, edited)
+                before = programs.image_resources(case, program)
+                self.assertEqual([r[:2] for r in before if r[0] == RT_MANIFEST], [(RT_MANIFEST, 1)], before)
+                self.assertEqual(programs.add_resource(case, edited, *ADDED[1:]), {"failed": None})
+                with self.subTest(label, check="resources"):
+                    self.assertCountEqual(programs.image_resources(case, edited), before + [ADDED])
+                with self.subTest(label, check="planted manifest"):
+                    folder, exe = plant(case, edited, name, manifest=True)
+                    self.run_planted(case, label, exe, answers, text)
+                    self.assertEqual(markers(folder), {})
 
 
 if __name__ == "__main__":
