@@ -67,6 +67,38 @@ def drop_own_manifest(exe):
         f.write(data)
 
 
+def section_contents(exe):
+    """{section name: the bytes the file holds for it}, the resources' section left out."""
+    with open(exe, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count, optional = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    out = {}
+    for i in range(count):
+        name, virtual, _, raw, at = struct.unpack_from("<8sIIII", data, pe + 24 + optional + 40 * i)
+        name = name.rstrip(b"\0").decode()
+        if name != ".rsrc":
+            out[name] = data[at:at + min(virtual, raw)]
+    return out
+
+
+def changed_sections(original, edited):
+    """What an edit of the resources did to the rest of the image, wherever in the file it put each
+    section: {name: how its bytes changed}, empty when it left them as they were."""
+    before, after = section_contents(original), section_contents(edited)
+    out = {}
+    for name in sorted(set(before) | set(after)):
+        a, b = before.get(name), after.get(name)
+        if a is None or b is None:
+            out[name] = "added" if a is None else "gone"
+        elif a != b:
+            diff = [i for i in range(min(len(a), len(b))) if a[i] != b[i]]
+            out[name] = "%d of %d bytes changed from offset %#x%s" % (
+                len(diff), len(a), diff[0] if diff else min(len(a), len(b)),
+                "" if len(a) == len(b) else ", %d bytes long now" % len(b))
+    return out
+
+
 def markers(folder):
     """What the planted DLL left: {marker file: path of the program that loaded it}."""
     out = {}
@@ -126,7 +158,7 @@ class PlantingTest(WineTest):
 
     def test_a_resource_editor_keeps_the_manifest(self):
         # A copy given one more resource through the resource-update API keeps every resource it had,
-        # the manifest among them, and still ignores a planted manifest.
+        # the manifest among them, and its code and data, and still ignores a planted manifest.
         for label, program, name, answers, text in self.PROGRAMS:
             with self.subTest(label):
                 case = Case("planting-%s-edited" % label)
@@ -137,6 +169,8 @@ class PlantingTest(WineTest):
                 self.assertEqual(programs.add_resource(case, edited, *ADDED[1:]), {"failed": None})
                 with self.subTest(label, check="resources"):
                     self.assertCountEqual(programs.image_resources(case, edited), before + [ADDED])
+                with self.subTest(label, check="sections"):
+                    self.assertEqual(changed_sections(program, edited), {})
                 with self.subTest(label, check="planted manifest"):
                     folder, exe = plant(case, edited, name, manifest=True)
                     self.run_planted(case, label, exe, answers, text)

@@ -47,7 +47,7 @@ BOOL CALLBACK eachLanguage(HMODULE module, const wchar_t* type, const wchar_t* n
     }
     *out += out->empty() ? "" : ", ";
     *out += "{\"type\": " + resourceName(type) + ", \"name\": " + resourceName(name) +
-                 ", \"lang\": " + std::to_string(lang) + ", \"data\": " + (bytes ? "\"" + hex + "\"" : "null") + "}";
+            ", \"lang\": " + std::to_string(lang) + ", \"data\": " + (bytes ? "\"" + hex + "\"" : "null") + "}";
     return TRUE;
 }
 
