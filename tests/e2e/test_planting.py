@@ -195,5 +195,6 @@ class PlantingTest(WineTest):
                         self.run_planted(case, label, exe, answers, text)
                         self.assertEqual(markers(folder), {})
 
+
 if __name__ == "__main__":
     unittest.main()

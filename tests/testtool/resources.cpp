@@ -10,8 +10,10 @@
 
 namespace {
 
+// Called at once after the call that failed, before anything could change the error code.
 std::string failed(const char* call) {
-    return std::string("{\"failed\": \"") + call + "\", \"error\": " + std::to_string(GetLastError()) + "}\n";
+    DWORD error = GetLastError();
+    return std::string("{\"failed\": \"") + call + "\", \"error\": " + std::to_string(error) + "}\n";
 }
 
 std::string addOne(const wchar_t* path, WORD id, WORD lang, const wchar_t* dataPath) {
