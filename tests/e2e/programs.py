@@ -199,3 +199,24 @@ def resolve_command(case, cmdline):
 def read_shortcut(case, path):
     """A .lnk read back through the shell-link interface."""
     return _tool_json(case, lambda out: ["readlnk", winpath(path), out])
+
+
+def add_resource(case, exe, rid, lang, data):
+    """Adds data to the image exe as RCDATA rid in language lang through BeginUpdateResource,
+    UpdateResource and EndUpdateResource, as a resource editor does: {"failed": None}, or the call
+    that failed and its error code."""
+    source = os.path.splitext(case.scratch("rcdata"))[0] + ".bin"
+    with open(source, "wb") as f:
+        f.write(data)
+    return _tool_json(case, lambda out: ["addres", winpath(exe), str(rid), str(lang), winpath(source), out])
+
+
+def image_resources(case, exe):
+    """Every resource of the image exe as the resource API finds it: [(type, name, lang, bytes)], a
+    type or name as its number or its text."""
+    d = _tool_json(case, lambda out: ["readres", winpath(exe), out])
+    if d["failed"]:
+        raise AssertionError("%s could not be read: %s failed with error %d" % (exe, d["failed"], d["error"]))
+    # No data: the resource was listed but could not be loaded.
+    return [(r["type"], r["name"], r["lang"], None if r["data"] is None else bytes.fromhex(r["data"]))
+            for r in d["resources"]]

@@ -9,7 +9,9 @@ override is read from the Unix environment of the wine command alone.
 
 A second planted file, PROGRAM.exe.manifest, could redirect uxtheme.dll to
 the program's folder ahead of every search the program restricts; the
-programs' own manifest makes the system ignore it.
+programs' own manifest makes the system ignore it. It must survive a resource
+editor: one that adds an icon or a version record keeps what the image has
+only if it finds it.
 """
 
 import os
@@ -23,6 +25,15 @@ from testcase import Case, WineTest
 from wine_session import DLL_OVERRIDES, winpath
 
 PLANT_NATIVE = {"WINEDLLOVERRIDES": DLL_OVERRIDES + ";uxtheme=n,b"}
+
+RT_MANIFEST, RT_RCDATA = 24, 10
+# What a resource editor adds beside the manifest: a record that fits in the room the resources
+# already have in the file, and one of an icon's size, for which their section grows and every
+# section after it moves.
+ADDITIONS = [
+    ("record", (RT_RCDATA, 101, 0x409, b"Added by a resource editor.\n")),
+    ("icon-sized", (RT_RCDATA, 102, 0x409, bytes(range(256)) * 24)),
+]
 
 
 # What a web page could download beside setup.exe: a manifest that sends
@@ -59,6 +70,51 @@ def drop_own_manifest(exe):
         struct.pack_into("<II", data, resources, 0, 0)
         f.seek(0)
         f.write(data)
+
+
+def image_parts(exe):
+    """The image's sections but the resources', {name: the bytes the file holds for it}, and where each
+    data directory but the resources' and the certificates' (a file offset) lies: {index: (section,
+    offset in it, size)}."""
+    with open(exe, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count, optional = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    sections, headers = {}, []
+    for i in range(count):
+        name, virtual, rva, raw, at = struct.unpack_from("<8sIIII", data, pe + 24 + optional + 40 * i)
+        name = name.rstrip(b"\0").decode()
+        headers.append((name, rva, max(virtual, raw)))
+        if name != ".rsrc":
+            sections[name] = data[at:at + min(virtual, raw)]
+    directories = {}
+    for i in range(struct.unpack_from("<I", data, pe + 24 + 108)[0]):  # PE32+
+        rva, size = struct.unpack_from("<II", data, pe + 24 + 112 + 8 * i)
+        if rva and i not in (2, 4):
+            name, start = next(((n, r) for n, r, span in headers if r <= rva < r + span), (None, 0))
+            directories[i] = (name, rva - start, size)
+    return sections, directories
+
+
+def changed_parts(original, edited):
+    """What an edit of the resources did to the rest of the image, wherever in the file and the
+    address space it moved each section: {part: how it changed}, empty when it left all as they were."""
+    (sections_before, directories_before), (sections_after, directories_after) = image_parts(original), \
+        image_parts(edited)
+    out = {}
+    for name in sorted(set(sections_before) | set(sections_after)):
+        a, b = sections_before.get(name), sections_after.get(name)
+        if a is None or b is None:
+            out["section " + name] = "added" if a is None else "gone"
+        elif a != b:
+            diff = [i for i in range(min(len(a), len(b))) if a[i] != b[i]]
+            out["section " + name] = "%d of %d bytes changed from offset %#x%s" % (
+                len(diff), len(a), diff[0] if diff else min(len(a), len(b)),
+                "" if len(a) == len(b) else ", %d bytes long now" % len(b))
+    for i in sorted(set(directories_before) | set(directories_after)):
+        if directories_before.get(i) != directories_after.get(i):
+            out["directory %d" % i] = "%s, now %s" % (directories_before.get(i), directories_after.get(i))
+    return out
 
 
 def markers(folder):
@@ -117,6 +173,27 @@ class PlantingTest(WineTest):
                 drop_own_manifest(exe)
                 self.run_planted(case, label, exe, answers, text)
                 self.assertEqual(list(markers(folder).values()), [winpath(exe)])
+
+    def test_a_resource_editor_keeps_the_manifest(self):
+        # A copy given one more resource through the resource-update API keeps every resource it had,
+        # the manifest among them, and its code and data, and still ignores a planted manifest.
+        for label, program, name, answers, text in self.PROGRAMS:
+            for size, added in ADDITIONS:
+                with self.subTest(label, added=size):
+                    case = Case("planting-%s-edited-%s" % (label, size))
+                    edited = case.file(name)
+                    shutil.copyfile(program, edited)
+                    before = programs.image_resources(case, program)
+                    self.assertEqual([r[:2] for r in before if r[0] == RT_MANIFEST], [(RT_MANIFEST, 1)], before)
+                    self.assertEqual(programs.add_resource(case, edited, *added[1:]), {"failed": None})
+                    with self.subTest(label, added=size, check="resources"):
+                        self.assertCountEqual(programs.image_resources(case, edited), before + [added])
+                    with self.subTest(label, added=size, check="the rest of the image"):
+                        self.assertEqual(changed_parts(program, edited), {})
+                    with self.subTest(label, added=size, check="planted manifest"):
+                        folder, exe = plant(case, edited, name, manifest=True)
+                        self.run_planted(case, label, exe, answers, text)
+                        self.assertEqual(markers(folder), {})
 
 
 if __name__ == "__main__":

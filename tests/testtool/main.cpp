@@ -18,6 +18,13 @@
 //   testtool readlnk LNK OUTFILE    reads the shortcut LNK back through the shell-link interface and
 //                                   writes {"path", "idListPath", "workingDirectory", "iconLocation",
 //                                   "iconIndex", "description", "arguments"}
+//   testtool addres PATH ID LANG DATAFILE OUTFILE
+//                                   adds DATAFILE's bytes to the image PATH as RCDATA ID in language
+//                                   LANG, keeping its resources, as a resource editor does, and writes
+//                                   {"failed": null} or {"failed": CALL, "error": CODE}
+//   testtool readres PATH OUTFILE   reads every resource of the image PATH through the resource API
+//                                   and writes {"failed": null, "resources": [{"type", "name", "lang",
+//                                   "data"}]}, the data in hex
 #include <stdio.h>
 #include <wchar.h>
 
@@ -42,8 +49,13 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && wcscmp(argv[1], L"regdump") == 0) return regdump(argv[2], argv[3]);
     if (argc == 4 && wcscmp(argv[1], L"resolve") == 0) return resolve(argv[2], argv[3]);
     if (argc == 4 && wcscmp(argv[1], L"readlnk") == 0) return readlnk(argv[2], argv[3]);
+    if (argc == 7 && wcscmp(argv[1], L"addres") == 0)
+        return addResource(argv[2], WORD(wcstoul(argv[3], nullptr, 0)), WORD(wcstoul(argv[4], nullptr, 0)), argv[5],
+                           argv[6]);
+    if (argc == 4 && wcscmp(argv[1], L"readres") == 0) return readResources(argv[2], argv[3]);
     fprintf(stderr,
             "usage: testtool message CODE LANG OUTFILE | hold PATH MS MARKER | spawn OUT MS [N=V...] -- PROGRAM\n"
-            "                | regdump SUBKEY OUTFILE | resolve OUTFILE CMDLINE | readlnk LNK OUTFILE\n");
+            "                | regdump SUBKEY OUTFILE | resolve OUTFILE CMDLINE | readlnk LNK OUTFILE\n"
+            "                | addres PATH ID LANG DATAFILE OUTFILE | readres PATH OUTFILE\n");
     return 2;
 }

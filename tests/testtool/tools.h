@@ -26,3 +26,14 @@ int resolve(const wchar_t* outPath, const wchar_t* cmdline);
 
 // A shortcut read back through the shell-link interface, as JSON.
 int readlnk(const wchar_t* lnk, const wchar_t* outPath);
+
+// Adds the bytes of dataPath to the image at path as RCDATA id in language
+// lang, through BeginUpdateResourceW/UpdateResourceW/EndUpdateResourceW as a
+// resource editor does, keeping the resources it has. Writes
+// {"failed": null}, or {"failed": CALL, "error": CODE} for the call that failed.
+int addResource(const wchar_t* path, WORD id, WORD lang, const wchar_t* dataPath, const wchar_t* outPath);
+
+// Every resource of the image at path, mapped as an image resource file and
+// read through the resource API: {"failed": null, "resources": [{"type",
+// "name", "lang", "data" (hex)}]}, or {"failed": CALL, "error": CODE}.
+int readResources(const wchar_t* path, const wchar_t* outPath);
