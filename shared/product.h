@@ -31,9 +31,8 @@ inline constexpr Sv iconFileName = ICON_FILE_NAME;
 #define DESKTOP_SHORTCUT "Desktop\\" SHORTCUT_FILE_NAME
 inline Sv shortcutAfterSeparator() { return Sv(DESKTOP_SHORTCUT).from(sizeof "Desktop" - 1); }
 inline constexpr Sv uninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnoTavikRazazo";
-// Literals, for the uninstall entry's one text of names and values.
-#define PUBLISHER_NAME "Varno Studios"
-#define PRODUCT_VERSION "1.0.1"
+inline constexpr Sv publisherName = "Varno Studios";
+inline constexpr Sv productVersion = "1.0.1";
 
 // folder and the n bytes of name, one element that may hold separators,
 // joined: pathJoin({folder, name}), handed the name's bytes so that a call
