@@ -4,7 +4,6 @@
 #include "env.h"
 #include "error.h"
 #include "folders.h"
-#include "path.h"
 #include "payload.h"
 #include "process.h"
 #include "product.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-constexpr Sv localAppDataName = "LOCALAPPDATA";  // a constant the call points at (shortcuts.cpp)
 constexpr Sv noUserFolder = "Não foi possível localizar a pasta do usuário do Windows.";
 constexpr Sv installFailed = "Falha ao instalar: ";
 constexpr Sv completed =
@@ -21,17 +19,10 @@ constexpr Sv completed =
     "O atalho com a logo Varno foi criado na Área de Trabalho.\n"
     "O Painel de Varere abrirá exclusivamente no Google Chrome.";
 
-// The installed files' paths: a union, so that they are not first made empty
-// (an array of empty views is copied from a template among writable data).
-union Files {
-    Files() {}
-    Sv installed[3];
-};
-
 }  // namespace
 
 int main() {
-    Str localAppData = envGet(localAppDataName);
+    Str localAppData = envGet("LOCALAPPDATA");
     if (localAppData.empty()) {
         showBox(noUserFolder, styleError);
         return 0;
@@ -41,23 +32,17 @@ int main() {
         showBox(errorText(e), styleError);
         return 0;
     }
-    // Each carried file goes into the install folder made above, under its
-    // installed name, in the store's order: one loop, where a call for each
-    // took more code.
-    Files files;
-    Sv* installed = files.installed;
-    for (size_t i = 0; i < 3; i++) {
-        const Sv& carried = payloadStore[i].name;
-        Sv name = installedName(carried);
-        installed[i] = inFolder(dir, name.p, name.n);  // a text's bytes stay, so the view does
-        if (Error e = writeEmbedded(carried, installed[i])) {
-            showBox(Str(installFailed).add(errorText(e)), styleError);
-            return 0;
-        }
+    Str launcher = launcherPath(localAppData);
+    Str icon = iconPath(localAppData);
+    Str uninstaller = uninstallerPath(localAppData);
+    // The carried files, one after the other: the first that fails ends the setup.
+    Error e = writeEmbedded(carriedLauncher, launcher);
+    if (!e) e = writeEmbedded(carriedIcon, icon);
+    if (!e) e = writeEmbedded(carriedUninstaller, uninstaller);
+    if (e) {
+        showBox(cat(installFailed, errorText(e)), styleError);
+        return 0;
     }
-    const Sv& launcher = installed[0];
-    const Sv& icon = installed[1];
-    const Sv& uninstaller = installed[2];
     createShortcuts(launcher, icon, dir);
     registerUninstall(icon, uninstaller);
     showBox(completed, styleInformation);

@@ -11,14 +11,8 @@
 
 namespace {
 
-// Views among the constants, so that each box or read takes an address.
 constexpr Sv confirm = "Deseja remover o " PRODUCT_DISPLAY_NAME " deste computador?";
 constexpr Sv farewell = "Aplicativo removido. Obrigado por usar o Varno Tavik.";
-constexpr Sv localAppDataName = "LOCALAPPDATA";
-constexpr Sv userProfileName = "USERPROFILE";
-constexpr Sv appDataName = "APPDATA";
-constexpr Sv reg = "reg.exe";
-constexpr Sv regDelete[] = {"delete", uninstallKey, "/f"};
 
 // Both folders go in a hidden PowerShell that outlives the uninstaller: its
 // pause covers the uninstaller's own exit, since Uninstall.exe lies in the
@@ -34,14 +28,15 @@ void startRemoval(const Sv& localAppData) {
 
 int main() {
     if (showBox(confirm, styleQuestion) != answerYes) return 0;
-    Str localAppData = envGet(localAppDataName);
-    Str userProfile = envGet(userProfileName);
-    Str appData = envGet(appDataName);
+    Str localAppData = envGet("LOCALAPPDATA");
+    Str userProfile = envGet("USERPROFILE");
+    Str appData = envGet("APPDATA");
     // An empty variable would make the location relative to the current
     // folder, which is nobody's to remove.
     if (!userProfile.empty()) removeFile(desktopShortcutPath(userProfile));
     if (!appData.empty()) removeFile(startMenuShortcutPath(appData));
-    runToEnd(reg, regDelete);
+    static constexpr Sv regDelete[] = {"delete", uninstallKey, "/f"};
+    runToEnd("reg.exe", regDelete);
     showBox(farewell, styleInformation);
     startRemoval(localAppData);
     return 0;

@@ -104,6 +104,29 @@ TEST(Locations, FromLocalAppData) {
     EXPECT_EQ(s(profileDir(ana)), "C:\\Users\\ana\\AppData\\Local\\Varno Tavik Razazo\\ChromeProfile");
 }
 
+// The profile lies in the data folder the uninstaller removes, also where
+// LOCALAPPDATA is two separators, which joined at once with both names would
+// read as the share \\Varno Tavik Razazo\ChromeProfile.
+TEST(Locations, ProfileInsideDataDir) {
+    const struct {
+        const char* value;
+        const char* data;
+        const char* profile;
+    } cases[] = {
+        {"C:\\Users\\ana\\AppData\\Local", "C:\\Users\\ana\\AppData\\Local\\Varno Tavik Razazo",
+         "C:\\Users\\ana\\AppData\\Local\\Varno Tavik Razazo\\ChromeProfile"},
+        {"", "Varno Tavik Razazo", "Varno Tavik Razazo\\ChromeProfile"},
+        {"\\\\", "\\Varno Tavik Razazo", "\\Varno Tavik Razazo\\ChromeProfile"},
+        {"//", "\\Varno Tavik Razazo", "\\Varno Tavik Razazo\\ChromeProfile"},
+        {"\\\\srv\\sh", "\\\\srv\\sh\\Varno Tavik Razazo", "\\\\srv\\sh\\Varno Tavik Razazo\\ChromeProfile"},
+    };
+    for (const auto& c : cases) {
+        Sv v = Sv::ofCString(c.value);
+        EXPECT_EQ(s(dataDir(v)), c.data) << c.value;
+        EXPECT_EQ(s(profileDir(v)), c.profile) << c.value;
+    }
+}
+
 TEST(Locations, ShortcutsAndStartMenu) {
     EXPECT_EQ(s(startMenuShortcutPath("C:\\Users\\ana\\AppData\\Roaming")),
               "C:\\Users\\ana\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Varno Tavik Varere.lnk");
@@ -113,14 +136,14 @@ TEST(Locations, ShortcutsAndStartMenu) {
     EXPECT_EQ(s(desktopShortcutPath("C:\\Users\\ana'b")), "C:\\Users\\ana'b\\Desktop\\Varno Tavik Varere.lnk");
 }
 
-// The setup puts the Start-menu shortcut after the folder it made by hand: that
-// must be the join, whatever APPDATA holds.
+// The Start-menu shortcut is its folder joined with the name: that must be
+// the one join of APPDATA's elements and the name, whatever APPDATA holds.
 TEST(Locations, StartMenuShortcutIsTheFolderAndTheName) {
     for (const char* value : {"C:\\Users\\ana\\AppData\\Roaming", "C:\\Users\\ana\\AppData\\Roaming\\", "", "C:",
                               "C:\\", "\\", "\\\\srv\\sh", "\\\\srv\\sh\\", "..\\x", "C:\\..", "a/b//", "ab:c", "."}) {
-        Str byHand = startMenuDir(Sv::ofCString(value));
-        byHand.add(shortcutAfterSeparator());
-        EXPECT_EQ(s(byHand), s(startMenuShortcutPath(Sv::ofCString(value)))) << value;
+        Sv appData = Sv::ofCString(value);
+        Str oneJoin = pathJoin({appData, "Microsoft", "Windows", "Start Menu", "Programs", "Varno Tavik Varere.lnk"});
+        EXPECT_EQ(s(startMenuShortcutPath(appData)), s(oneJoin)) << value;
     }
 }
 
