@@ -4,16 +4,6 @@
 
 namespace {
 
-// The extended-length prefixes: \\?\ in front of C:\x, and \\?\UNC in place
-// of the first "\" of \\server\share\x.
-constexpr char16_t drivePrefix[] = u"\\\\?\\";
-constexpr char16_t sharePrefix[] = u"\\\\?\\UNC";
-
-template <size_t N>
-constexpr size_t unitsOf(const char16_t (&)[N]) {
-    return N - 1;
-}
-
 bool isSep(char c) { return c == '\\' || c == '/'; }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -148,14 +138,14 @@ size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit) {
     // The full path of a \\?\ or \\.\ path, whichever separators it was
     // written with, keeps that prefix.
     if (share ? (full[2] == '?' || full[2] == '.') && full[3] == '\\' : full[1] != ':' || full[2] != '\\') return 0;
-    // The prefix goes in the room in front of the full path (for a share, over
-    // its first "\"), and the result moves to the front of buf.
-    const char16_t* prefix = share ? sharePrefix : drivePrefix;
-    size_t prefixLen = share ? unitsOf(sharePrefix) : unitsOf(drivePrefix);
+    // \\?\ goes in front of C:\x, and \\?\UNC in place of the first "\" of
+    // \\server\share\x: in the room in front of the full path. The result
+    // then moves to the front of buf.
+    Sv prefix = share ? Sv("\\\\?\\UNC") : Sv("\\\\?\\");
     size_t replaced = share ? 1 : 0;
-    char16_t* start = buf + extendedRoom + replaced - prefixLen;
-    memcpy(start, prefix, prefixLen * sizeof(char16_t));
-    size_t len = prefixLen + fullLen - replaced;
+    char16_t* start = buf + extendedRoom + replaced - prefix.n;
+    for (size_t i = 0; i < prefix.n; i++) start[i] = char16_t(prefix[i]);
+    size_t len = prefix.n + fullLen - replaced;
     memmove(buf, start, len * sizeof(char16_t));
     return len;
 }
