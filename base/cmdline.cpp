@@ -2,18 +2,9 @@
 
 namespace {
 
-// Kept out of line: the program name and each argument call it, and a call
-// is smaller than a copy of the loop.
-[[gnu::noinline]] bool hasBlank(const Sv& s) {
-    // A switch, where the compiler makes a jump of each case rather than
-    // joining two comparisons' flags.
-    for (size_t i = 0; i < s.n; i++) {
-        switch (s[i]) {
-        case ' ':
-        case '\t': return true;
-        default: break;
-        }
-    }
+bool hasBlank(const Sv& s) {
+    for (size_t i = 0; i < s.n; i++)
+        if (s[i] == ' ' || s[i] == '\t') return true;
     return false;
 }
 
@@ -22,22 +13,23 @@ namespace {
 void addArg(Str& line, const Sv& arg) {
     bool quote = arg.empty() || hasBlank(arg);  // an empty argument is written ""
     if (quote) line.add('"');
-    size_t slashes = 0;
-    // The closing quote, when there is one, goes through the loop as the
-    // last character: its run of backslashes is doubled as a double quote's
-    // is, though it gets no backslash of its own.
-    for (size_t i = 0; i < arg.n + quote; i++) {
-        bool end = i == arg.n;
-        char c = end ? '"' : arg[i];
+    size_t slashes = 0;  // the run of backslashes just written
+    for (size_t i = 0; i < arg.n; i++) {
+        char c = arg[i];
         if (c == '\\') {
             slashes++;
         } else {
-            if (c == '"') {
-                for (size_t k = end; k <= slashes; k++) line.add('\\');
-            }
+            // A double quote gets a backslash, and the run before it is doubled.
+            if (c == '"')
+                for (size_t k = 0; k <= slashes; k++) line.add('\\');
             slashes = 0;
         }
         line.add(c);
+    }
+    if (quote) {
+        // The run before the closing quote is doubled too.
+        for (size_t k = 0; k < slashes; k++) line.add('\\');
+        line.add('"');
     }
 }
 

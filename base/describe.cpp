@@ -1,33 +1,20 @@
 #include "describe.h"
 
-#include <initializer_list>
-
 #include "error.h"
 #include "utf.h"
 
 namespace {
 
-// describeError's text, appended to out: errorText then builds no text of
-// its own for it.
+// describeError's text, appended to out.
 void addDescription(Str& out, uint32_t code) {
     char16_t buf[descriptionRoom];
-    // One call in a loop, smaller than two calls of seven arguments each.
-    size_t n = 0;
-    for (uint32_t language : {languageUsEnglish, languageDefault})
-        if (n == 0) n = systemMessage(code, language, buf, descriptionRoom);
+    size_t n = systemMessage(code, languageUsEnglish, buf, descriptionRoom);
+    if (n == 0) n = systemMessage(code, languageDefault, buf, descriptionRoom);
     while (n > 0 && (buf[n - 1] == u'\r' || buf[n - 1] == u'\n')) n--;
-    const char16_t* text = buf;
-    if (n == 0) {
-        // "winapi error #<code>", written backwards from the end of buf: it
-        // goes through the message's conversion and builds no text of its own.
-        size_t i = descriptionRoom;
-        do buf[--i] = char16_t(u'0' + code % 10);
-        while (code /= 10);
-        const Sv head = "winapi error #";
-        for (size_t k = head.n; k > 0;) buf[--i] = char16_t(head[--k]);
-        text = buf + i, n = descriptionRoom - i;
-    }
-    addUtf16(out, text, n);
+    if (n == 0)
+        out.add("winapi error #").add(decimal(code));
+    else
+        addUtf16(out, buf, n);
 }
 
 }  // namespace

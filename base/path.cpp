@@ -1,5 +1,7 @@
 #include "path.h"
 
+#include <string.h>
+
 namespace {
 
 bool isSep(char c) { return c == '\\' || c == '/'; }
@@ -36,7 +38,7 @@ namespace {
 
 // pathClean on s itself: the cleaned text is never longer than what it has
 // read, so it is written over the text as it goes. "/" turns into "\" first,
-// so that the rest compares against one separator (and is smaller for it).
+// so that the rest compares against one separator.
 void cleanInPlace(Str& s) {
     size_t n = s.size();
     char* b = s.resize(n);
@@ -54,11 +56,10 @@ void cleanInPlace(Str& s) {
         if (w > base) b[w++] = '\\';
         size_t start = w;
         while (r < n && b[r] != '\\') b[w++] = b[r++];
-        size_t len = w - start;
-        bool dots = len - 1 < 2 && b[start] == '.' && b[w - 1] == '.';
-        if (len == 0 || (dots && len == 1)) {
+        Sv element(b + start, w - start);
+        if (element.empty() || element.eq(".")) {
             w = mark;
-        } else if (dots) {
+        } else if (element.eq("..")) {
             if (mark > dotdot) {  // the last element goes, with its separator
                 w = mark;
                 while (w > dotdot && b[w - 1] != '\\') w--;
@@ -75,12 +76,10 @@ void cleanInPlace(Str& s) {
     s.truncate(w);
     // A first element holding ":" would read as a drive.
     if (base == 0) {
-        size_t i = 0;
-        while (i < w && b[i] != '\\' && b[i] != ':') i++;
-        if (i < w && b[i] == ':') {
+        size_t first = Sv(b, w).find('\\');
+        if (Sv(b, first).find(':') < first) {
             b = s.resize(w + 2);
-            // A loop, as in extendedPath: a program that links no memmove is smaller by it.
-            for (size_t i = w; i > 0; i--) b[i + 1] = b[i - 1];
+            memmove(b + 2, b, w);
             b[0] = '.', b[1] = '\\';
         }
     }
@@ -117,8 +116,7 @@ void pathJoinInto(Str* out, const std::initializer_list<Sv>& elems) {
     if (!s.empty()) cleanInPlace(s);
 }
 
-// Kept out of line: each caller's call is smaller than its own copy of this.
-[[gnu::noinline]] Str pathJoin(std::initializer_list<Sv> elems) {
+Str pathJoin(std::initializer_list<Sv> elems) {
     Str s;
     pathJoinInto(&s, elems);
     return s;
@@ -140,14 +138,14 @@ size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit) {
     // The full path of a \\?\ or \\.\ path, whichever separators it was
     // written with, keeps that prefix.
     if (share ? (full[2] == '?' || full[2] == '.') && full[3] == '\\' : full[1] != ':' || full[2] != '\\') return 0;
-    // The prefix goes over the room left in front, for a share over its first
-    // "\" as well, and the result moves to the front. \\?\ is the first four
-    // units of \\?\UNC, so one constant serves both: its bytes, the first in
-    // the lowest, shifted out rather than read from a copy made on the stack.
-    uint64_t prefix = 0x434E555C3F5C5C;
-    size_t from = share ? 1 : 3, units = share ? 7 : 4;
-    for (size_t i = 0; i < units; i++, prefix >>= 8) buf[from + i] = char16_t(prefix & 0xFF);
-    size_t len = extendedRoom + fullLen - from;
-    for (size_t i = 0; i < len; i++) buf[i] = buf[from + i];
+    // \\?\ goes in front of C:\x, and \\?\UNC in place of the first "\" of
+    // \\server\share\x: in the room in front of the full path. The result
+    // then moves to the front of buf.
+    Sv prefix = share ? Sv("\\\\?\\UNC") : Sv("\\\\?\\");
+    size_t replaced = share ? 1 : 0;
+    char16_t* start = buf + extendedRoom + replaced - prefix.n;
+    for (size_t i = 0; i < prefix.n; i++) start[i] = char16_t(prefix[i]);
+    size_t len = prefix.n + fullLen - replaced;
+    memmove(buf, start, len * sizeof(char16_t));
     return len;
 }

@@ -14,9 +14,7 @@ Str fillScript(const Sv& tmpl, std::initializer_list<Sv> values) {
     return out;
 }
 
-// Kept out of line: inlined into the template's loop, it took more code than
-// its call does.
-[[gnu::noinline]] void psEsc(Str& out, const Sv& text) {
+void psEsc(Str& out, const Sv& text) {
     for (size_t i = 0; i < text.n;) {
         size_t quote = psQuoteAt(text.p, text.n, i);
         if (quote) out.add(text.sub(i, quote));  // a quote is written twice

@@ -31,24 +31,12 @@ struct Launch {
     Launch(const Sv& program, const Args& args, const Sv& workDir) : program(program), args(args), workDir(workDir) {}
 };
 
-// start's two parts. checkWorkDir fails with "chdir" and the folder when
-// workDir cannot be a process's current folder, else gives *dir the folder in
-// UTF-16; startIn starts the child in dir (null: the parent's current folder).
-Error checkWorkDir(const Sv& workDir, const char16_t** dir);
-Error startIn(const Launch& l, const char16_t* dir, Handle* process);
-
 // Starts the child and returns once it exists. When process is given, it
 // receives the child's process handle, the caller's to close; no other
 // handle is kept. Fails with "chdir" and the folder
 // when workDir cannot be read, else with "fork/exec" and the program when the
-// system refuses to create the process. Inline, so that a program none of
-// whose starts names a folder links no check of one: its test folds away.
-inline Error start(const Launch& l, Handle* process = nullptr) {
-    const char16_t* dir = nullptr;
-    if (!l.workDir.empty())
-        if (Error e = checkWorkDir(l.workDir, &dir)) return e;
-    return startIn(l, dir, process);
-}
+// system refuses to create the process.
+Error start(const Launch& l, Handle* process = nullptr);
 
 // Finds `name` by the program search, runs it with args and waits
 // without a limit; argument 0 is `name` as written. Fails when it cannot be

@@ -19,14 +19,12 @@ FileHandle openNull() {
 // when it needs more, and then the start fails rather than leak handles.
 constexpr size_t attributeRoom = 128;
 
-}  // namespace
-
 // The child gets the null device as its three standard handles, and an
 // attribute list makes it the one handle the child inherits: without it the
 // child would get every inheritable handle of ours, among them the standard
 // handles we were given, and a reader of our output would wait for the last
 // of our descendants. One function, so that the create's handles are closed
-// where they are filled.
+// where they are filled. dir null: the parent's current folder.
 Error startIn(const Launch& l, const char16_t* dir, Handle* process) {
     U16 line = toUtf16(commandLine(l.argv0.empty() ? l.program : l.argv0, l.args.p, l.args.n));
     const wchar_t* app = fsPath(l.program);  // no other fsPath call before the create
@@ -62,7 +60,8 @@ Error startIn(const Launch& l, const char16_t* dir, Handle* process) {
 }
 
 // The folder must exist and, whatever the folder's own length, be no longer
-// than maxWorkDir; said here rather than left to CreateProcessW.
+// than maxWorkDir; said here rather than left to CreateProcessW. *dir
+// receives it in UTF-16.
 Error checkWorkDir(const Sv& workDir, const char16_t** dir) {
     U16 u = toUtf16(workDir);
     *dir = u.ptr();
@@ -74,6 +73,15 @@ Error checkWorkDir(const Sv& workDir, const char16_t** dir) {
         code = 0;
     if (code) return fail("chdir", workDir, code);
     return Error();
+}
+
+}  // namespace
+
+Error start(const Launch& l, Handle* process) {
+    const char16_t* dir = nullptr;  // the parent's current folder
+    if (!l.workDir.empty())
+        if (Error e = checkWorkDir(l.workDir, &dir)) return e;
+    return startIn(l, dir, process);
 }
 
 Error startHidden(const Sv& name, const Args& args, const Sv& workDir) {

@@ -3,27 +3,32 @@
 #include "env.h"
 #include "path.h"
 #include "status.h"
+#include "vec.h"
 
 namespace {
 
 Error notFound(const Sv& name) { return fail("exec", name, errorFileNotFound); }
 
-// The next PATH entry at or after *at: split at ";" outside double quotes,
-// quotes removed, empty ones skipped. False when there is none left.
-bool nextEntry(const Sv& path, size_t* at, Str* entry) {
-    entry->clear();
+// Appends the entries of path to *folders: split at ";" outside double
+// quotes, quotes removed, empty ones skipped. Returns how many it appended.
+size_t addPathEntries(Vec<Str>* folders, const Sv& path) {
+    size_t before = folders->size();
+    Str entry;
+    auto endEntry = [&] {
+        if (!entry.empty()) folders->push(static_cast<Str&&>(entry));
+    };
     bool quoted = false;
-    for (size_t i = *at; i <= path.n; i++) {
-        if (i == path.n || (path[i] == ';' && !quoted)) {
-            *at = i + 1;
-            if (!entry->empty()) return true;
-        } else if (path[i] == '"') {
+    for (size_t i = 0; i < path.n; i++) {
+        char c = path[i];
+        if (c == '"')
             quoted = !quoted;
-        } else {
-            entry->add(path[i]);
-        }
+        else if (c == ';' && !quoted)
+            endEntry();
+        else
+            entry.add(c);
     }
-    return false;
+    endEntry();
+    return folders->size() - before;
 }
 
 // Whether the last element of name holds a ".".
@@ -36,44 +41,38 @@ bool hasExtension(const Sv& name) {
     return false;
 }
 
-// The file names to try in each folder, each followed by ";": name itself
-// when it has an extension, then name with each PATHEXT item (lower-cased,
-// empty items dropped, "." added where missing). Extensions are ASCII in
-// practice, and the file system matches names without regard to case
-// anyway; ASCII keeps the Unicode table out of the programs that need no more.
-Str fileNames(const Sv& name, const Sv& pathext) {
+// The file names to try in each folder: name itself when it has an
+// extension, then name with each PATHEXT item (lower-cased, empty items
+// dropped, "." added where missing). Extensions are ASCII in practice, and
+// the file system matches names without regard to case anyway; ASCII keeps
+// the Unicode table out of the programs that need no more.
+Vec<Str> fileNames(const Sv& name, const Sv& pathext) {
     Sv exts = pathext.empty() ? Sv(".com;.exe;.bat;.cmd") : pathext;
-    Str out;
-    if (hasExtension(name)) out.add(name).add(';');
-    // One pass over the characters, the end read as a last ";": smaller than
-    // a search for each item's end.
-    bool first = true;  // at the first character of an item
-    for (size_t i = 0; i <= exts.n; i++) {
-        char c = i < exts.n ? exts[i] : ';';
-        if (c == ';') {
-            if (!first) out.add(';');
-            first = true;
-            continue;
+    Vec<Str> names;
+    if (hasExtension(name)) names.push(Str(name));
+    size_t i = 0;
+    while (i < exts.n) {
+        size_t end = exts.find(';', i);
+        Sv ext = exts.sub(i, end - i);
+        i = end + 1;
+        if (ext.empty()) continue;
+        Str file(name);
+        if (ext[0] != '.') file.add('.');
+        for (size_t k = 0; k < ext.n; k++) {
+            char c = ext[k];
+            file.add(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
         }
-        if (first) {
-            out.add(name);
-            if (c != '.') out.add('.');
-            first = false;
-        }
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        out.add(c);
+        names.push(static_cast<Str&&>(file));
     }
-    return out;
+    return names;
 }
 
 // Whether one of the file names in folder is a file: the first that is
-// stays in *candidate. An empty folder stands for the current one, whose
+// stays in *candidate. The empty folder stands for the current one, whose
 // candidates stay relative; a PATH entry is never empty.
-bool matchIn(const Sv& folder, const Sv& names, Str* candidate) {
-    for (size_t i = 0; i < names.n;) {
-        size_t end = names.find(';', i);
-        pathJoinInto(candidate, {folder, names.sub(i, end - i)});
-        i = end + 1;
+bool matchIn(const Sv& folder, const Vec<Str>& names, Str* candidate) {
+    for (const Str& file : names) {
+        pathJoinInto(candidate, {folder, file});
         bool isFolder;  // set when the status succeeds, read only then
         if (!fileStatus(*candidate, &isFolder) && !isFolder) return true;
     }
@@ -83,37 +82,33 @@ bool matchIn(const Sv& folder, const Sv& names, Str* candidate) {
 }  // namespace
 
 Error findProgram(const Sv& name, Str* out) {
-    Str path = envGet(Sv("PATH"));
-    size_t at = 0;
-    Str entry;
-    if (!nextEntry(path, &at, &entry)) return notFound(name);
-    Str names = fileNames(name, envGet(Sv("PATHEXT")));
+    // The folders in their order: the current one first, as the empty folder,
+    // unless the environment defines NoDefaultCurrentDirectoryInExePath; then
+    // each PATH entry.
+    Vec<Str> folders;
+    if (!envHas(Sv("NoDefaultCurrentDirectoryInExePath"))) folders.push(Str());
+    // Only a match through PATH can be returned: without an entry there is none.
+    if (addPathEntries(&folders, envGet(Sv("PATH"))) == 0) return notFound(name);
+    Vec<Str> names = fileNames(name, envGet(Sv("PATHEXT")));
 
     // Every probe is made in this one buffer, however many entries and
     // extensions the environment holds (runtime.h).
     Str candidate;
-    Str remembered;  // a match that may not be run by itself: current folder or relative entry
-    // The current folder first, unless the variable forbids it: the empty
-    // folder, whose candidates stay relative, so that a match is remembered.
-    // One loop for it and the PATH entries keeps one copy of the handling.
-    bool current = !envHas(Sv("NoDefaultCurrentDirectoryInExePath"));
-    for (;;) {
-        if (matchIn(current ? Sv() : Sv(entry), names, &candidate)) {
-            // The first match is remembered (as a copy, since the next probe
-            // writes over the candidate) even when it is returned right away.
-            if (remembered.empty())
-                remembered.add(candidate);
-            else if (!sameFile(remembered, candidate))
-                break;
-            if (pathIsAbs(candidate)) {
-                *out = static_cast<Str&&>(candidate);
-                return Error();
-            }
-        }
-        if (current)
-            current = false;
-        else if (!nextEntry(path, &at, &entry))
+    // The first match, as a copy, since the next probe writes over the
+    // candidate. Returned only when it is absolute; a relative one (current
+    // folder or relative entry) makes any later match that is another file
+    // fail the search.
+    Str remembered;
+    for (const Str& folder : folders) {
+        if (!matchIn(folder, names, &candidate)) continue;
+        if (remembered.empty())
+            remembered.add(candidate);
+        else if (!sameFile(remembered, candidate))
             break;
+        if (pathIsAbs(candidate)) {
+            *out = static_cast<Str&&>(candidate);
+            return Error();
+        }
     }
     return notFound(name);
 }

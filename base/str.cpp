@@ -2,19 +2,9 @@
 
 #include <string.h>
 
-Sv Sv::ofCString(const char* s) {
-    size_t n = 0;
-    while (s && s[n]) n++;  // rather than strlen, which a program then need not link
-    return Sv(s, n);
-}
+Sv Sv::ofCString(const char* s) { return Sv(s, s ? strlen(s) : 0); }
 
-// A loop rather than memcmp: a program that links none is smaller by it.
-bool Sv::eq(const Sv& o) const {
-    if (n != o.n) return false;
-    for (size_t i = 0; i < n; i++)
-        if (p[i] != o.p[i]) return false;
-    return true;
-}
+bool Sv::eq(const Sv& o) const { return n == o.n && memcmp(p, o.p, n) == 0; }
 
 size_t Sv::find(char c, size_t from) const {
     for (size_t i = from; i < n; i++)
@@ -24,8 +14,8 @@ size_t Sv::find(char c, size_t from) const {
 
 void Str::reserve(size_t n) {
     if (n < cap_) return;  // room for n bytes and the NUL
-    // Blocks come in 16 bytes doubled: counting from 16 reaches the one that
-    // doubling cap_ would, without a case for a text that has none.
+    // Blocks come in 16 bytes doubled, so a text that grows a byte at a time
+    // moves only a few times.
     size_t cap = 16;
     while (cap <= n) cap *= 2;
     // The old block stays as it is (nothing is given back), so a view of it

@@ -73,8 +73,8 @@ private:
 };
 static_assert(std::is_trivially_destructible<Str>::value, "a text's bytes are kept for the process's life");
 
-// Concatenation of several texts in one allocation-friendly step. Two texts
-// have a function of their own, so that their calls build no empty ones.
+// The texts one after the other, in one text. Two have a function of their
+// own: with defaults for them too, the launcher's code takes a 512-byte step more.
 Str cat(const Sv& a, const Sv& b);
 Str cat(const Sv& a, const Sv& b, const Sv& c, const Sv& d = Sv(), const Sv& e = Sv());
 

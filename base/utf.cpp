@@ -4,17 +4,18 @@ namespace {
 
 bool cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// Length of the UTF-8 form of cp. Kept out of line: the encoding writes this
-// length, and the decoding takes only the form of this length.
-[[gnu::noinline]] size_t utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+// Length of the UTF-8 form of cp.
+size_t utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
 
 // Writes the UTF-8 form of cp (surrogates included, as three bytes) at out
-// and returns its length.
+// and returns its length: the lead byte 0xxxxxxx, 110xxxxx, 1110xxxx or
+// 11110xxx, then one 10xxxxxx for each further six bits.
 size_t utf8Put(char* out, uint32_t cp) {
-    if (cp < 0x80) return out[0] = char(cp), 1;
     size_t len = utf8Length(cp);
+    if (len == 1) return out[0] = char(cp), 1;
     for (size_t k = len - 1; k > 0; k--, cp >>= 6) out[k] = char(0x80 | (cp & 0x3F));
-    out[0] = char((0xF00 >> len) | cp);
+    uint32_t lead = len == 2 ? 0xC0 : len == 3 ? 0xE0 : 0xF0;
+    out[0] = char(lead | cp);
     return len;
 }
 
@@ -24,16 +25,17 @@ size_t utf8Decode(const Sv& s, size_t i, uint32_t* cp) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(s.p) + i;
     unsigned char c = b[0];
     if (c < 0x80) return *cp = c, 1;
-    // The leading ones give the length; F5..F7 pass here and fail the range
-    // check below, which is smaller than a test of their own.
-    size_t len = size_t(__builtin_clz(~(uint32_t(c) << 24)));
-    if (len - 2 > 2 || len > s.n - i) return 0;
-    uint32_t v = c & (0x7F >> len);
+    // The lead byte gives the length: 110xxxxx two bytes, 1110xxxx three,
+    // 11110xxx four. A continuation byte (10xxxxxx) and F8..FF begin none.
+    size_t len = c >= 0xF8 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (len == 0 || len > s.n - i) return 0;
+    uint32_t v = c & (0x7F >> len);  // the lead byte's x bits
     for (size_t k = 1; k < len; k++) {
         if (!cont(b[k])) return 0;
         v = v << 6 | (b[k] & 0x3F);
     }
-    // The shortest form only, and nothing above U+10FFFF.
+    // The shortest form only (the length the encoding gives v), and nothing
+    // above U+10FFFF.
     if (utf8Length(v) != len || v > 0x10FFFF) return 0;
     *cp = v;
     return len;

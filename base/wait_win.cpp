@@ -10,7 +10,7 @@ Error runToEnd(const Sv& name, const Args& args, Str* program, Handle* process) 
     if (Error e = findProgram(name, program)) return e;
     Launch l(*program, args, Sv());
     l.argv0 = name;
-    if (Error e = startIn(l, nullptr, process)) return e;  // no folder to check
+    if (Error e = start(l, process)) return e;
     WaitForSingleObject(*process, INFINITE);
     return Error();
 }

@@ -37,6 +37,11 @@ TEST(Utf16, Conversion) {
         {"\xf4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, "above U+10FFFF"},
         {"\x80x\xbf", {0xFFFD, 'x', 0xFFFD}, "stray continuation bytes"},
         {"\xff\xfe", {0xFFFD, 0xFFFD}, "bytes that never start a sequence"},
+        {"\xf5\x80\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, "F5 leads four bytes past U+10FFFF"},
+        {"\xf7\xbf\xbf\xbf", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, "so does F7"},
+        {"\xf8\x88\x80\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, "no five-byte form"},
+        {"\xdf\xbf\xe0\xa0\x80", {0x7FF, 0x800}, "the last two-byte and the first three-byte code point"},
+        {"\xef\xbf\xbf\xf0\x90\x80\x80", {0xFFFF, 0xD800, 0xDC00}, "the last three-byte and the first four-byte one"},
         {"N\xc3\xa3o\n\nx", {'N', 0xE3, 'o', '\n', '\n', 'x'}, "line feeds stay single units"},
         // clang-format on
     };
@@ -76,6 +81,9 @@ TEST(Utf16, RoundTripThroughUtf8) {
         EXPECT_EQ(units(back), want);
     }
     EXPECT_EQ(s(fromUtf16(u"Instala\u00e7\u00e3o", 10)), "Instala\xc3\xa7\xc3\xa3o");
+    // Each length's first and last code point, lead byte and all.
+    EXPECT_EQ(s(fromUtf16(u"\u007f\u0080\u07ff\u0800\uffff\U00010000\U0010FFFF", 9)),
+              "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf");
 }
 
 TEST(Utf16, AppendsAfterWhatTheTextHolds) {
