@@ -207,10 +207,10 @@ def lock_owner(directory):
 
 
 def start_server(env, prefix=PREFIX, log_path=SERVER_LOG):
-    """The lane's wineserver (its Popen), persistent, and its folder, once it serves the prefix. Started before any Wine
-    process of the lane, so that none starts a server of its own first: Debian's wine starts its
-    servers with -p0, which end as soon as their last process does, and a `wineserver -p` that
-    finds one already serving exits at once (status 2)."""
+    """The lane's wineserver (its Popen), persistent, and its folder, once it serves the prefix.
+    Started before any Wine process of the lane, so that none starts a server of its own first:
+    Debian's wine starts its servers with -p0, which end as soon as their last process does, and
+    a `wineserver -p` that finds one already serving exits at once (status 2)."""
     with open(log_path, "ab") as log:
         # A session of its own: no signal for the test run's process group reaches it.
         server = subprocess.Popen(["wineserver", "-p", "-f"], env=env, stdin=subprocess.DEVNULL, stdout=log,
