@@ -3,9 +3,16 @@
 #include "file.h"
 #include "tools.h"
 
+namespace {
+
+// Kept for the process's life, which holds the desktop.
+HMODULE user32;
+
+}  // namespace
+
 int desktop(const wchar_t* marker) {
     // Loaded here, not imported: testtool's other runs go where user32.dll is taken away.
-    HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!user32) return 3;
     using GetDesktopWindowFn = HWND(WINAPI*)();
     auto getDesktopWindow =
