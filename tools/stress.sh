@@ -90,8 +90,9 @@ for k in $(seq 1 "$runs"); do
   stop_neighbour
   seen=
   if [ "$neighbour" = suite ]; then
-    seen="; neighbour: $(cat "$out"/neighbour-"$k"-*.log | grep -cE '^[0-9]+% tests passed' || true) whole runs," \
-      "$(cat "$out"/neighbour-"$k"-*.log | grep -cE '\((Failed|Timeout)\)' || true) failed tests"
+    whole=$(cat "$out"/neighbour-"$k"-*.log | grep -cE '^[0-9]+% tests passed' || true)
+    bad=$(cat "$out"/neighbour-"$k"-*.log | grep -cE '\*\*\*' || true)
+    seen="; neighbour: $whole whole runs, $bad tests failed"
   fi
   echo "run $k/$runs: $result in $(( $(date +%s) - start )) s" \
     "$(grep -E '^[0-9]+% tests passed' "$out/run-$k.log" || true)$seen"
