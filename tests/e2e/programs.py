@@ -7,10 +7,9 @@ import os
 import subprocess
 import time
 
-from wine_session import SOURCE, STEP_SECONDS, WORK, reg, unix_side, wine, wine_env, winpath
+from wine_session import SOURCE, STEP_SECONDS, TESTTOOL_EXE, WIN_BIN, WORK, reg, unix_side, wine, wine_env, winpath
 import oracle
 
-WIN_BIN = os.environ.get("VARNO_WINDOWS_BIN", os.path.join(SOURCE, "build", "windows", "bin"))
 SHOTS = os.path.join(WORK, "shots")
 
 SETUP_EXE = os.path.join(SOURCE, "out", "setup.exe")
@@ -18,7 +17,6 @@ LAUNCHER_EXE = os.path.join(WIN_BIN, oracle.LAUNCHER)
 UNINSTALLER_EXE = os.path.join(WIN_BIN, oracle.UNINSTALLER)
 ICON_FILE = os.path.join(SOURCE, "setup", "payload", oracle.ICON)
 DRIVER_EXE = os.path.join(WIN_BIN, "testdriver.exe")
-TESTTOOL_EXE = os.path.join(WIN_BIN, "testtool.exe")
 DESCRIBE_EXE = os.path.join(WIN_BIN, "describe.exe")
 PLANTED_DLL = os.path.join(WIN_BIN, "planting", "planted.dll")
 NAIVE_EXE = os.path.join(WIN_BIN, "planting", "naive.exe")
@@ -137,10 +135,8 @@ def spawn(case, program, unix_env, env=None, timeout_ms=30000):
 
 
 def spawned_children(r):
-    """The programs a spawned run started, by file name: all but the first,
-    less Wine's own desktop process, which Wine may start for a program that
-    uses user32 without finding the desktop up yet."""
-    return [i for i in r["images"][1:] if i.lower() != "explorer.exe"]
+    """The programs a spawned run started, by file name: all but the first."""
+    return r["images"][1:]
 
 
 def hold(path, ms, marker):

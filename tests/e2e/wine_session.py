@@ -9,15 +9,27 @@ folder itself; lane N lies in its lane-N folder).
 
     python3 wine_session.py up [LANES]   start LANES sessions (default 1) side by side: Xvfb, the
                                          prefix created or reused, wineserver, a warm-up
-    python3 wine_session.py down         stop exactly the processes that `up` started, in every lane
+    python3 wine_session.py down         stop exactly the processes that `up` started, in every lane;
+                                         fails, saying why, when a lane did not keep its wineserver
+                                         and its desktop process from `up` to here
+
+Each lane's state is its own for the whole run: one wineserver, the one `up` started, and one
+desktop process, started here with the lane's display and held open by a process of ours. A test
+takes away the display or user32.dll for the processes it starts, never for the lane: without the
+desktop held, Wine ends it once no process uses it, and the next process to need one starts it
+again with its own environment; one without a display left every later run of the lane without
+boxes. `lane_problems` tells what of that no longer holds, after each test and at `down`.
 """
 
 import ctypes
+import fcntl
 import json
 import os
 import signal
+import struct
 import subprocess
 import sys
+import time
 
 # Debian's wine64 runs without Wine's preloader, which would hold the address ranges Wine needs
 # before anything else lands there. The kernel puts the loader's heap at random within 1 GiB above
@@ -52,6 +64,10 @@ LANE = int(os.environ.get("VARNO_WINE_LANE", "0"))
 WORK = lane_work(LANE)
 PREFIX = os.path.join(WORK, "prefix")
 STATE = os.path.join(WORK, "session.json")
+# What the lane's wineserver writes: the reason when it ends too soon.
+SERVER_LOG = os.path.join(WORK, "wineserver.log")
+WIN_BIN = os.environ.get("VARNO_WINDOWS_BIN", os.path.join(SOURCE, "build", "windows", "bin"))
+TESTTOOL_EXE = os.path.join(WIN_BIN, "testtool.exe")
 
 # Generous bounds: Wine is slow to start cold and the machine may be shared.
 STEP_SECONDS = 60
@@ -125,30 +141,205 @@ def start_xvfb():
     return xvfb, ":" + number
 
 
+def started(pid):
+    """When process pid started (clock ticks after boot), which tells it from a later process
+    given the same id; None when there is none, or only its exit status is left."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            stat = f.read()
+    except OSError:
+        return None
+    fields = stat[stat.rindex(")") + 2:].split()
+    return None if fields[0] in ("Z", "X") else int(fields[19])
+
+
+def lane_processes(prefix=PREFIX):
+    """{pid: argv} of every process working on prefix: the wineserver and every Wine process."""
+    want = b"WINEPREFIX=" + os.fsencode(prefix)
+    found = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/environ" % name, "rb") as f:
+                if want not in f.read().split(b"\0"):
+                    continue
+            with open("/proc/%s/cmdline" % name, "rb") as f:
+                argv = [a.decode(errors="replace") for a in f.read().split(b"\0")[:-1]]
+        except OSError:  # gone meanwhile, or not ours
+            continue
+        if argv and started(int(name)) is not None:
+            found[int(name)] = argv
+    return found
+
+
+def image(argv):
+    """The file name of a process's program, in lower case: wineserver64, explorer.exe."""
+    return argv[0].replace("\\", "/").rsplit("/", 1)[-1].lower()
+
+
+def server_dir(prefix=PREFIX):
+    """The folder where the clients of prefix look for its wineserver's lock and socket, or None.
+    Debian's Wine gives each server a private folder under TMPDIR and keeps its name in the
+    prefix; a client with another TMPDIR finds no server there and starts one of its own."""
+    try:
+        with open(os.path.join(prefix, "wineserver")) as f:
+            name = f.read().strip()
+    except FileNotFoundError:
+        return None
+    st = os.stat(prefix)
+    return os.path.join(os.environ.get("TMPDIR") or "/tmp", name, "server-%x-%x" % (st.st_dev, st.st_ino))
+
+
+def lock_owner(directory):
+    """The process holding a wineserver's lock in directory, or None: the one server that serves it."""
+    flock = "hhqqi4x"  # struct flock on Linux x86-64
+    try:
+        fd = os.open(os.path.join(directory, "lock"), os.O_RDONLY)
+    except OSError:
+        return None
+    try:
+        got = fcntl.fcntl(fd, fcntl.F_GETLK, struct.pack(flock, fcntl.F_WRLCK, os.SEEK_SET, 0, 1, 0))
+    finally:
+        os.close(fd)
+    kind, _, _, _, pid = struct.unpack(flock, got)
+    return None if kind == fcntl.F_UNLCK else pid
+
+
+def start_server(env, prefix=PREFIX, log_path=SERVER_LOG):
+    """The lane's wineserver (its Popen), persistent, and its folder, once it serves the prefix.
+    Started before any Wine process of the lane, so that none starts a server of its own first:
+    Debian's wine starts its servers with -p0, which end as soon as their last process does, and
+    a `wineserver -p` that finds one already serving exits at once (status 2)."""
+    with open(log_path, "ab") as log:
+        # A session of its own: no signal for the test run's process group reaches it.
+        server = subprocess.Popen(["wineserver", "-p", "-f"], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                  stderr=log, start_new_session=True)
+    deadline = time.monotonic() + STEP_SECONDS
+    while True:
+        directory = server_dir(prefix)
+        if directory and lock_owner(directory) == server.pid and os.path.exists(os.path.join(directory, "socket")):
+            return server, directory
+        if server.poll() is not None:
+            raise RuntimeError("wineserver -p ended (status %d) before it served %s; its output is in %s"
+                               % (server.returncode, prefix, log_path))
+        if time.monotonic() > deadline:
+            server.kill()
+            raise RuntimeError("wineserver -p did not serve %s within %d s" % (prefix, STEP_SECONDS))
+        time.sleep(0.02)
+
+
+def desktops(processes):
+    """The pids of the desktop processes among processes."""
+    return sorted(p for p, argv in processes.items() if image(argv) == "explorer.exe" and "/desktop" in argv[1:])
+
+
+def hold_desktop(env, display):
+    """Starts the process that holds the lane's desktop open, and returns it with the desktop
+    process it had Wine start, after checking that one has the lane's display."""
+    marker = os.path.join(WORK, "desktop-held")
+    if os.path.exists(marker):
+        os.remove(marker)
+    keeper = subprocess.Popen(["wine", TESTTOOL_EXE, "desktop", winpath(marker)], env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    deadline = time.monotonic() + 120
+    while not os.path.exists(marker):
+        if keeper.poll() is not None or time.monotonic() > deadline:
+            keeper.kill()
+            raise RuntimeError("the desktop of %s could not be opened (testtool desktop: %s)" % (PREFIX, keeper.poll()))
+        time.sleep(0.05)
+    found = desktops(lane_processes())
+    if len(found) != 1:
+        raise RuntimeError("the lane has %d desktop processes, not one: %r" % (len(found), found))
+    with open("/proc/%d/environ" % found[0], "rb") as f:
+        if b"DISPLAY=" + display.encode() not in f.read().split(b"\0"):
+            raise RuntimeError("the lane's desktop process %d has not the lane's display %s" % (found[0], display))
+    return keeper.pid, found[0]
+
+
+def write_state(state):
+    with open(STATE, "w") as f:
+        json.dump(state, f)
+
+
 def up():
-    os.makedirs(WORK, exist_ok=True)
+    os.makedirs(PREFIX, exist_ok=True)  # the server's own folder: it starts in it
     if os.path.exists(STATE):
         down()
     xvfb, display = start_xvfb()
-    with open(STATE, "w") as f:
-        json.dump({"display": display, "xvfb": xvfb.pid}, f)
+    state = {"display": display, "xvfb": xvfb.pid}
+    write_state(state)
 
     env = wine_env(display)
     # A server left from an earlier run would keep the new one from starting.
     subprocess.run(["wineserver", "-k"], env=env, timeout=60, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     fresh = not os.path.exists(os.path.join(PREFIX, "system.reg"))
+    server, directory = start_server(env)
+    state.update({"wineserver": server.pid, "wineserver_started": started(server.pid), "server_dir": directory})
+    write_state(state)
     if fresh:
         subprocess.run(["wineboot", "-i"], env=env, timeout=300, check=True,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    server = subprocess.Popen(["wineserver", "-p", "-f"], env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(STATE, "w") as f:
-        json.dump({"display": display, "xvfb": xvfb.pid, "wineserver": server.pid}, f)
-    if fresh:
         configure_prefix()
     # Warm up: the first Wine process of a run is by far the slowest.
     reg(["query", "HKCU\\Software\\Wine"], timeout=120)
+    keeper, desktop = hold_desktop(env, display)
+    state.update({"keeper": keeper, "keeper_started": started(keeper),
+                  "desktop": desktop, "desktop_started": started(desktop)})
+    write_state(state)
+
+
+# Processes Wine's services.exe starts when a program first needs them, and keeps for the lane.
+SERVICES = {"services.exe", "winedevice.exe", "plugplay.exe", "svchost.exe", "rpcss.exe"}
+# How long a test's processes may take to end after it: Wine ends a job's processes one by one.
+LEFTOVER_SECONDS = 10
+
+
+def lane_problems(state_file=STATE, leftovers=True, leftover_seconds=LEFTOVER_SECONDS):
+    """What no longer holds of the lane's state from `up`, one sentence each: the same wineserver
+    serves it, no other runs for its prefix, and the same desktop process and its holder run. With
+    leftovers, also every process of the lane that none of those started (a test's), once they
+    have had leftover_seconds to end."""
+    with open(state_file) as f:
+        state = json.load(f)
+    prefix = os.path.join(os.path.dirname(state_file), "prefix")
+    problems = []
+    pid = state.get("wineserver")
+    if pid is None:
+        return ["the lane's wineserver never started"]
+    if started(pid) != state["wineserver_started"]:
+        problems.append("the wineserver started for the lane (pid %d) has ended; see %s"
+                        % (pid, os.path.join(os.path.dirname(state_file), "wineserver.log")))
+    elif server_dir(prefix) != state["server_dir"]:
+        problems.append("the lane's prefix names the server folder %s, not %s of its wineserver (pid %d)"
+                        % (server_dir(prefix), state["server_dir"], pid))
+    elif lock_owner(state["server_dir"]) != pid:
+        problems.append("the wineserver lock of the lane is held by %s, not by its wineserver (pid %d)"
+                        % (lock_owner(state["server_dir"]), pid))
+    for name in ("keeper", "desktop"):
+        if name in state and started(state[name]) != state[name + "_started"]:
+            problems.append("the lane's %s (pid %d) has ended" % (
+                "desktop process" if name == "desktop" else "process holding the desktop", state[name]))
+    deadline = time.monotonic() + leftover_seconds
+    while True:
+        processes = lane_processes(prefix)
+        others = {p: argv for p, argv in processes.items() if p not in (pid, state.get("keeper"), state.get("desktop"))}
+        servers = {p: argv for p, argv in others.items() if image(argv).startswith("wineserver")}
+        extra = desktops(others)
+        left = {p: argv for p, argv in others.items()
+                if p not in servers and p not in extra and image(argv) not in SERVICES} if leftovers else {}
+        if not left or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
+    if servers:
+        problems.append("other wineservers run for the lane: %s" % sorted(servers))
+    if extra:
+        problems.append("other desktop processes run for the lane: %s" % extra)
+    if left:
+        problems.append("processes still run in the lane %g s after the test: %s"
+                        % (leftover_seconds, {p: " ".join(argv)[:200] for p, argv in left.items()}))
+    return problems
 
 
 def configure_prefix():
@@ -164,23 +355,27 @@ def configure_prefix():
 
 
 def down(state_file=STATE):
+    """Stops what `up` started in one lane; returns what of its state did not hold to the end."""
     if not os.path.exists(state_file):
-        return
+        return []
+    problems = lane_problems(state_file, leftovers=False)
     with open(state_file) as f:
         state = json.load(f)
     os.remove(state_file)
-    if "wineserver" in state:
-        try:
-            subprocess.run(["wineserver", "-k"], env=wine_env(state["display"]), timeout=30)
-        except subprocess.TimeoutExpired:
-            pass
-    for name in ("wineserver", "xvfb"):
+    # Whatever serves the prefix now: also a server that an `up` cut short had not yet recorded.
+    try:
+        subprocess.run(["wineserver", "-k"], env=dict(wine_env(state["display"]),
+                       WINEPREFIX=os.path.join(os.path.dirname(state_file), "prefix")), timeout=30)
+    except subprocess.TimeoutExpired:
+        pass
+    for name in ("keeper", "wineserver", "xvfb"):
         pid = state.get(name)
-        if pid:
+        if pid and (name == "xvfb" or started(pid) == state.get(name + "_started")):
             try:
                 os.kill(pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
+    return problems
 
 
 def up_lanes(lanes):
@@ -193,11 +388,16 @@ def up_lanes(lanes):
 
 
 def down_lanes():
-    down(os.path.join(BASE, "session.json"))
+    """Stops every lane; fails, naming each lane and what did not hold there, when one did not keep
+    its state from `up` to here."""
+    problems = ["lane 0: " + p for p in down(os.path.join(BASE, "session.json"))]
     if os.path.isdir(BASE):
         for name in sorted(os.listdir(BASE)):
             if name.startswith("lane-"):
-                down(os.path.join(BASE, name, "session.json"))
+                problems += ["lane %s: %s" % (name[5:], p) for p in down(os.path.join(BASE, name, "session.json"))]
+    if problems:
+        print("\n".join(problems), file=sys.stderr)
+        sys.exit(1)
 
 
 def main():

@@ -4,6 +4,8 @@
 //                                   in UTF-8; exit status 1 when there is none
 //   testtool hold PATH MS MARKER    keeps PATH open for reading without write sharing for MS ms,
 //                                   creating the file MARKER once it is held
+//   testtool desktop MARKER         opens the desktop, with the display this process has, creates
+//                                   MARKER and keeps the desktop open until it is ended
 //   testtool spawn OUTFILE TIMEOUT_MS [NAME=VALUE...] -- PROGRAM
 //                                   runs PROGRAM in a job with those variables set and writes
 //                                   {"exitCode": N, "processes": N, "images": [NAME...],
@@ -45,6 +47,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 5 && wcscmp(argv[1], L"message") == 0)
         return message(wcstoul(argv[2], nullptr, 10), wcstoul(argv[3], nullptr, 0), argv[4]);
     if (argc == 5 && wcscmp(argv[1], L"hold") == 0) return hold(argv[2], wcstoul(argv[3], nullptr, 10), argv[4]);
+    if (argc == 3 && wcscmp(argv[1], L"desktop") == 0) return desktop(argv[2]);
     if (argc >= 6 && wcscmp(argv[1], L"spawn") == 0) return spawnArgs(argc, argv);
     if (argc == 4 && wcscmp(argv[1], L"regdump") == 0) return regdump(argv[2], argv[3]);
     if (argc == 4 && wcscmp(argv[1], L"resolve") == 0) return resolve(argv[2], argv[3]);
@@ -54,7 +57,8 @@ int wmain(int argc, wchar_t** argv) {
                            argv[6]);
     if (argc == 4 && wcscmp(argv[1], L"readres") == 0) return readResources(argv[2], argv[3]);
     fprintf(stderr,
-            "usage: testtool message CODE LANG OUTFILE | hold PATH MS MARKER | spawn OUT MS [N=V...] -- PROGRAM\n"
+            "usage: testtool message CODE LANG OUTFILE | hold PATH MS MARKER | desktop MARKER\n"
+            "                | spawn OUT MS [N=V...] -- PROGRAM\n"
             "                | regdump SUBKEY OUTFILE | resolve OUTFILE CMDLINE | readlnk LNK OUTFILE\n"
             "                | addres PATH ID LANG DATAFILE OUTFILE | readres PATH OUTFILE\n");
     return 2;

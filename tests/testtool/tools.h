@@ -11,6 +11,12 @@ int message(DWORD code, DWORD lang, const wchar_t* outPath);
 // file marker once it is held.
 int hold(const wchar_t* path, DWORD ms, const wchar_t* marker);
 
+// Opens the desktop (Wine starts its desktop process for it, with this process's
+// display), creates the file marker, then keeps the desktop open until ended:
+// Wine closes a desktop once no process uses it, and the next process to need one
+// starts it again with whatever display that process has, or none.
+int desktop(const wchar_t* marker);
+
 // Runs program in a job with the variables set (NAME=VALUE each) and writes
 // {"exitCode", "processes", "images", "timedOut"} to outPath. It needs no
 // user32.dll and no display, for the runs that take those away.
