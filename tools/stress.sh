@@ -55,8 +55,8 @@ start_neighbour() {
     setsid stress-ng --cpu "$cores" --quiet &
   else
     # Its signed tests build into a tree next to its own; they are left out.
-    setsid bash -c 'n=0; while :; do n=$((n + 1)); ctest --test-dir "$1/build/native" -j "$2" -R "^e2e\." \
-      -E "^e2e\.signed\." --resource-spec-file "$1/build/native/wine-lanes.json" >"$3-$n.log" 2>&1; done' \
+    setsid bash -c 'cd "$1" || exit 1; n=0; while :; do n=$((n + 1));
+      ctest --preset native -j "$2" -R "^e2e\." -E "^e2e\.signed\." >"$3-$n.log" 2>&1; done' \
       neighbour "$other" "$((cores * 2))" "$PWD/$out/neighbour-$1" &
   fi
   busy=$!
