@@ -76,6 +76,9 @@ add_custom_command(OUTPUT ${VARNO_MANIFEST_OBJECT}
   DEPENDS ${CMAKE_BINARY_DIR}/manifest.rc ${VARNO_MANIFEST}
   VERBATIM)
 set_source_files_properties(${VARNO_MANIFEST_OBJECT} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+# For the links in other folders (the benchmark's floors), which cannot see the
+# custom command.
+add_custom_target(manifest_object DEPENDS ${VARNO_MANIFEST_OBJECT})
 
 # The image time stamp, checked at every build (cmake/source-date.cmake).
 set(VARNO_STAMP ${CMAKE_BINARY_DIR}/source-date.txt)
