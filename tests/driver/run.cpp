@@ -11,7 +11,10 @@
 
 namespace {
 
-const DWORD kTickMs = 15;
+// Each tick asks Wine's server for the job's processes and the windows, about 1.5 ms of processor
+// time: ticks every 15 ms took a tenth of a core for as long as a program ran. The job's port
+// still tells each start and end at once; a box waits at most a tick to be seen.
+const DWORD kTickMs = 50;
 const i64 kDrainAfterKillMs = 3000;
 
 bool createDirs(const std::wstring& dir) {
