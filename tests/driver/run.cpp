@@ -11,10 +11,6 @@
 
 namespace {
 
-// Each tick asks Wine's server for the job's processes and the windows, about 1.5 ms of processor
-// time: ticks every 15 ms took a tenth of a core for as long as a program ran. The job's port
-// still tells each start and end at once; a box waits at most a tick to be seen.
-const DWORD kTickMs = 50;
 const i64 kDrainAfterKillMs = 3000;
 
 bool createDirs(const std::wstring& dir) {
@@ -110,7 +106,7 @@ int runProgram(const Options& opt) {
     stdio.started();
 
     Boxes boxes(opt.answers, opt.shots);
-    Ticker tick(kTickMs);
+    Ticker tick(static_cast<DWORD>(opt.tickMs));
     facts.timedOut = follow(job, boxes, tick, opt.timeoutMs);
     if (facts.timedOut) end(job, tick);
     job.wait(0);
