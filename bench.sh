@@ -14,12 +14,12 @@ out=build/bench
 export VARNO_E2E_WORK="$PWD/$out/e2e"
 mkdir -p "$out"
 # Whatever happens, no Xvfb or wineserver of the bench's is left running.
-trap 'python3 tests/e2e/wine_session.py down' EXIT
+trap '/usr/bin/python3 tests/e2e/wine_session.py down' EXIT
 
 # The same installer with NSIS, solid LZMA and uncompressed, its names and
 # texts from the tests' oracle (bench/nsis.py).
-python3 bench/nsis.py
+/usr/bin/python3 bench/nsis.py
 
 # run.py has CMake build the floors in build/windows (bench/floors.py): the
 # install and uninstall floors need the Wine user's folders.
-python3 bench/run.py
+/usr/bin/python3 bench/run.py

@@ -19,6 +19,9 @@ import wine_session
 from wine_session import PREFIX, winpath
 
 RUNS = int(os.environ.get("BENCH_RUNS", "11"))
+# How often the driver looks at the job and the boxes: a box is seen at most this late, and that
+# time counts as the program's. The tests' default, 50 ms, spares the processor instead.
+TICK_MS = 15
 REPEATS = 3  # rounds that may be run again after a run went wrong, before the bench gives up
 LAUNCHER = oracle.LAUNCHER.lower()  # as the timeline names processes
 
@@ -132,7 +135,7 @@ def same_job(ours, floor_run):
 def to_chrome(program, label, n):
     case = Case("%s-%s" % (label, n))
     case.put_chrome()
-    r = Timeline(case.run(program), label)
+    r = Timeline(case.run(program, tick_ms=TICK_MS), label)
     check(len(case.records("chrome")) == 1, "%s started the chrome.exe double once" % label, r.result)
     return Launch(to_chrome=r.first_child_start())
 
@@ -142,7 +145,8 @@ def install(installer, user, n):
     user.clean()
     case = installer.new_case(n)
     case.put_chrome()
-    r = Timeline(case.run(installer.program, args=installer.args, answers=installer.answers, env=user.env),
+    r = Timeline(case.run(installer.program, args=installer.args, answers=installer.answers, env=user.env,
+                          tick_ms=TICK_MS),
                  installer.label)
     check(len(r.result.boxes) == installer.boxes, "%s showed %d boxes" % (installer.label, installer.boxes),
           r.result)
@@ -177,7 +181,7 @@ def uninstall_record(r, finish):
 
 def uninstall_like_ours(user, case, program, label):
     """The Uninstall record of one run of ours or of the uninstall floor, and its job."""
-    r = Timeline(case.run(program, answers=["yes", "ok"], env=user.env), label)
+    r = Timeline(case.run(program, answers=["yes", "ok"], env=user.env, tick_ms=TICK_MS), label)
     check(len(r.result.boxes) == 2, "%s asked and said goodbye" % label, r.result)
     check(user.leftovers() == [], "%s removed everything: %s" % (label, user.leftovers()))
     removal = r.of(oracle.POWERSHELL)
@@ -199,7 +203,7 @@ def uninstall_floor(program):
 def uninstall_nsis(user, n):
     """An NSIS uninstaller copies itself to the temporary folder, starts the copy and ends; the copy removes."""
     case = Case("nsis-uninstall-%s" % n)
-    r = Timeline(case.run(user.windows.install_dir + "\\uninst.exe", args=["/S"], env=user.env),
+    r = Timeline(case.run(user.windows.install_dir + "\\uninst.exe", args=["/S"], env=user.env, tick_ms=TICK_MS),
                  "the NSIS uninstaller")
     check(user.leftovers() == [], "the NSIS uninstaller removed everything: %s" % user.leftovers())
     check(len(r.others) >= 1, "the NSIS uninstaller ran from its copy")

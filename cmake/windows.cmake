@@ -50,7 +50,6 @@ target_include_directories(varno_shared PUBLIC base shared)
 target_link_libraries(varno_shared PUBLIC nocrt)
 
 include(budgets)
-find_program(VARNO_PYTHON python3 REQUIRED)
 
 # The manifest every program carries, without its comments and the blanks
 # between its tags: the image checks compare the resource with this file.

@@ -15,4 +15,4 @@ for section in .tls .ctors .CRT; do
     echo "$exe: has a $section section" >&2; exit 1
   fi
 done
-exec python3 "$(dirname "$0")/pe.py" check "$exe" "$manifest"
+exec /usr/bin/python3 "$(dirname "$0")/pe.py" check "$exe" "$manifest"

@@ -4,5 +4,5 @@
 set -eu
 [ $# -eq 1 ] || { echo "usage: $0 OUT" >&2; exit 2; }
 src=$(cd "$(dirname "$0")/.." && pwd)
-python3 "$src/tools/gen-lowercase.py" /usr/share/unicode/UnicodeData.txt "$1"
+/usr/bin/python3 "$src/tools/gen-lowercase.py" /usr/share/unicode/UnicodeData.txt "$1"
 diff -u "$src/base/lowercase_table.inc" "$1"

@@ -11,6 +11,8 @@ install_missing() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# python3: Debian's, which the scripts and the build run as /usr/bin/python3 (the first python3 on
+# PATH can be a version manager's shim, a second of processor time at each start).
 BUILD_PACKAGES=(cmake ninja-build python3 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # A signed build (./build.sh --sign) needs osslsigncode; the tests also make a throwaway certificate.
 SIGN_PACKAGES=(osslsigncode)

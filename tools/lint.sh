@@ -52,7 +52,7 @@ mingw_cxx_includes() {
 #                  of the host's.
 # Also written: the file lists for cppcheck, by platform.
 make_lists() {
-  python3 - "$root" "$out" $(mingw_cxx_includes) <<'EOF'
+  /usr/bin/python3 - "$root" "$out" $(mingw_cxx_includes) <<'EOF'
 import json, os, shlex, sys
 root, out, cxx_includes = sys.argv[1], sys.argv[2], sys.argv[3:]
 

@@ -69,7 +69,7 @@ stop_neighbour() {
   busy=
   # Cut short, its suite did not stop its lanes.
   if [ "$neighbour" = suite ]; then
-    VARNO_E2E_WORK=$other_e2e python3 "$other/tests/e2e/wine_session.py" down >/dev/null 2>&1 || true
+    VARNO_E2E_WORK=$other_e2e /usr/bin/python3 "$other/tests/e2e/wine_session.py" down >/dev/null 2>&1 || true
   fi
 }
 

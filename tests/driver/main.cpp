@@ -16,7 +16,7 @@ namespace {
 
 void usage() {
     fwprintf(stderr,
-             L"usage: testdriver --out RESULT.json [--timeout-ms N] [--cwd DIR] [--set NAME=VALUE]...\n"
+             L"usage: testdriver --out RESULT.json [--timeout-ms N] [--tick-ms N] [--cwd DIR] [--set NAME=VALUE]...\n"
              L"                  [--set-file NAME=FILE]... [--unset NAME]... [--answer ANSWER]... [--shots DIR]\n"
              L"                  [--stdout-pipe]\n"
              L"                  -- PROGRAM [ARGS...]\n"
@@ -67,6 +67,10 @@ bool option(const std::wstring& a, const wchar_t* v, Options& o) {
         if (parseInt(v, o.timeoutMs)) return true;
         fwprintf(stderr, L"testdriver: bad --timeout-ms %ls\n", v);
         return false;
+    } else if (a == L"--tick-ms") {
+        if (parseInt(v, o.tickMs) && o.tickMs > 0 && o.tickMs <= 1000) return true;
+        fwprintf(stderr, L"testdriver: bad --tick-ms %ls\n", v);
+        return false;
     } else if (a == L"--cwd") {
         o.cwd = v;
     } else if (a == L"--set") {
@@ -106,8 +110,8 @@ bool option(const std::wstring& a, const wchar_t* v, Options& o) {
 }
 
 bool takesValue(const std::wstring& a) {
-    for (const wchar_t* name :
-         {L"--out", L"--timeout-ms", L"--cwd", L"--set", L"--set-file", L"--unset", L"--answer", L"--shots"})
+    for (const wchar_t* name : {L"--out", L"--timeout-ms", L"--tick-ms", L"--cwd", L"--set", L"--set-file", L"--unset",
+                                L"--answer", L"--shots"})
         if (a == name) return true;
     return false;
 }

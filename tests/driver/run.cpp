@@ -11,7 +11,6 @@
 
 namespace {
 
-const DWORD kTickMs = 15;
 const i64 kDrainAfterKillMs = 3000;
 
 bool createDirs(const std::wstring& dir) {
@@ -107,7 +106,7 @@ int runProgram(const Options& opt) {
     stdio.started();
 
     Boxes boxes(opt.answers, opt.shots);
-    Ticker tick(kTickMs);
+    Ticker tick(static_cast<DWORD>(opt.tickMs));
     facts.timedOut = follow(job, boxes, tick, opt.timeoutMs);
     if (facts.timedOut) end(job, tick);
     job.wait(0);

@@ -72,12 +72,13 @@ def windows_env(case, env):
 
 
 def drive(case, program, answers=(), env=None, unset=(), cwd=None, args=(), timeout_ms=45000,
-          stdout_pipe=False, unix_env=None):
+          stdout_pipe=False, unix_env=None, tick_ms=None):
     """Runs program under the driver in case's folders and returns its Result. env is the program's
     Windows environment over the case's; unix_env that of the wine command, for what Wine reads from
     there alone (WINEDLLOVERRIDES, the display), which reaches the driver and every process it
     starts. With stdout_pipe the program's standard output is a pipe whose reader records when it
-    saw the end (the result's stdoutEndT)."""
+    saw the end (the result's stdoutEndT). tick_ms is how often the driver looks, its own 50 ms by
+    default."""
     out = case.scratch("result")
     shots = os.path.join(SHOTS, "%s-%d" % (case.name, case.runs))
     os.makedirs(shots, exist_ok=True)
@@ -85,6 +86,8 @@ def drive(case, program, answers=(), env=None, unset=(), cwd=None, args=(), time
            "--cwd", winpath(cwd or case.cwd), "--shots", winpath(shots)]
     if stdout_pipe:
         cmd.append("--stdout-pipe")
+    if tick_ms is not None:
+        cmd += ["--tick-ms", str(tick_ms)]
     for k, v in windows_env(case, env).items():
         if v is None:
             cmd += ["--unset", k]
