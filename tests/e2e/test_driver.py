@@ -46,6 +46,16 @@ class DriverTest(WineTest):
         self.assertGreaterEqual(box["answeredT"] - box["shownT"], 2400)
         self.assertEqual(r.exit_code, 1)
 
+    def test_tick_is_its_option(self):
+        # The benchmark looks every 15 ms; a tick of none or of more than a second is refused.
+        case = Case("driver-tick")
+        r = case.run(programs.DRIVER_EXE, answers=["ok"], args=["--show-box", "0x40", oracle.CAPTION, TEXT], tick_ms=15)
+        self.assertEqual([b["text"] for b in r.boxes], [SHOWN])
+        self.assertEqual(r.exit_code, 1)
+        for bad in ("0", "1001", "15x"):
+            with self.subTest(bad), self.assertRaisesRegex(AssertionError, "bad --tick-ms %s" % bad):
+                case.run(programs.DRIVER_EXE, args=["--show-box", "0x40", "c", "t"], tick_ms=bad)
+
     def test_timeout_ends_a_stuck_program(self):
         # An unanswered hold longer than the run's bound: the driver kills the job and says so.
         case = Case("driver-timeout")
