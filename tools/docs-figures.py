@@ -219,8 +219,8 @@ def pages(src):
     with open(os.path.join(SOURCE, PERFORMANCE), encoding="utf-8") as f:
         now = f.read()
     wanted = page.render(*page.load())
-    out[PERFORMANCE] = (now, wanted, [("the whole page", "bench/results.json and tools/budgets.json", now, wanted)]
-                        if now != wanted else [])
+    sources = "bench/results.json, bench/performance.md.in, tools/budgets.json and the oracle"
+    out[PERFORMANCE] = (now, wanted, [("the whole page", sources, now, wanted)] if now != wanted else [])
     return out
 
 
