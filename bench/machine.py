@@ -25,7 +25,9 @@ def git(*args):
 
 def commit():
     head = git("rev-parse", "--short", "HEAD")
-    dirty = [line for line in git("status", "--porcelain").splitlines() if not line.endswith("docs/performance.md")]
+    # What the bench itself writes is no change to the tree it measures.
+    written = ("docs/performance.md", "bench/results.json")
+    dirty = [line for line in git("status", "--porcelain").splitlines() if not line.endswith(written)]
     return head + (" + uncommitted changes" if dirty else "")
 
 

@@ -1,20 +1,27 @@
-"""docs/performance.md from what the benchmark measured: every figure formatted into a named field
-of the template bench/performance.md.in. The product's facts on the page (names, the pause, the
-uninstall entry) come from the tests' oracle; run.py puts tests/e2e on the path."""
+"""docs/performance.md from what the benchmark measured, kept in bench/results.json: every figure
+formatted into a named field of the template bench/performance.md.in. The product's facts on the
+page (names, the pause, the uninstall entry) come from the tests' oracle and the budgets from
+tools/budgets.json, as they stand when the page is written; run.py and tools/docs-figures.py put
+tests/e2e on the path."""
 
 import dataclasses
 import json
 import os
 import re
 import statistics
+import typing
 from string import Template
 
+import machine as machine_
 import oracle
+import records
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 TEMPLATE = os.path.join(HERE, "performance.md.in")
 BUDGETS = os.path.join(SOURCE, "tools", "budgets.json")
+RESULTS = os.path.join(HERE, "results.json")
+DOC = os.path.join(SOURCE, "docs", "performance.md")
 
 
 def budgets():
@@ -166,11 +173,46 @@ def fields(measured, machine):
     return f
 
 
-def write(path, measured, machine):
+def typed(kind, data):
+    """data, read back from JSON, as the record type kind: nested records and lists of them too."""
+    hints = typing.get_type_hints(kind)
+    out = {}
+    for f in dataclasses.fields(kind):
+        hint, value = hints[f.name], data[f.name]
+        if dataclasses.is_dataclass(hint):
+            value = typed(hint, value)
+        elif typing.get_origin(hint) is list and dataclasses.is_dataclass(typing.get_args(hint)[0]):
+            value = [typed(typing.get_args(hint)[0], v) for v in value]
+        out[f.name] = value
+    return kind(**out)
+
+
+def save(path, measured, machine):
+    """Keeps one run's results: what it measured and the machine and tree it measured."""
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump({"machine": dataclasses.asdict(machine), "measured": dataclasses.asdict(measured)}, f, indent=1,
+                  ensure_ascii=False)
+        f.write("\n")
+
+
+def load(path=RESULTS):
+    """The measured records and the machine of a results file that save wrote."""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    return typed(records.Measured, data["measured"]), typed(machine_.Machine, data["machine"])
+
+
+def render(measured, machine):
+    """The page's text."""
     with open(TEMPLATE, encoding="utf-8") as t:
         text = Template(t.read()).substitute(fields(measured, machine))
     # A field left empty leaves no empty paragraph behind.
-    text = re.sub(r"\n{3,}", "\n\n", text)
+    return re.sub(r"\n{3,}", "\n\n", text)
+
+
+def write(path=DOC, results=RESULTS):
+    """Writes the page at path from the results file."""
+    text = render(*load(results))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)

@@ -1,4 +1,5 @@
-"""The benchmark under Wine: measures, then writes docs/performance.md and build/bench/runs.json.
+"""The benchmark under Wine: measures, keeps the results in bench/results.json and writes
+docs/performance.md from them (bench/page.py).
 
 bench.sh builds everything first, the NSIS installers into build/bench, and then runs this; the
 floors are built here (bench/floors.py), once the Wine user's folders are known. It uses the e2e
@@ -8,8 +9,6 @@ started when it ends.
 Environment: BENCH_RUNS (counted runs of each program, default 11).
 """
 
-import dataclasses
-import json
 import os
 import shutil
 import signal
@@ -17,7 +16,6 @@ import sys
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(SOURCE, "build", "bench")
-DOC = os.path.join(SOURCE, "docs", "performance.md")
 WORK = os.environ.setdefault("VARNO_E2E_WORK", os.path.join(OUT, "e2e"))
 # Wine links the prefix's user folders to $HOME and, when a shortcut is made,
 # writes menu entries and icons there: a home of the bench's own keeps all of
@@ -44,10 +42,9 @@ def main():
         measured = measure.measure(OUT)
     finally:
         wine_session.down()
-    with open(os.path.join(OUT, "runs.json"), "w") as f:
-        json.dump(dataclasses.asdict(measured), f, indent=1)
-    page.write(DOC, measured, machine.machine())
-    print("wrote " + os.path.relpath(DOC, SOURCE))
+    page.save(page.RESULTS, measured, machine.machine())
+    page.write()
+    print("wrote %s and %s" % (os.path.relpath(page.RESULTS, SOURCE), os.path.relpath(page.DOC, SOURCE)))
 
 
 if __name__ == "__main__":
