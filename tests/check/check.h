@@ -142,8 +142,9 @@ struct Roots {
 // An expected template with its roots filled in.
 wstring at(const char* tmpl, const Roots& r);
 
-// The whole life in fresh folders under base; the compatibility layer for every program, or empty.
-void life(const Setup& s, const wstring& label, const Roots& roots, const wstring& layer);
+// The whole life in the folders roots, with the compatibility layer for every
+// program (or none); without whole, the installation alone, up to Chrome.
+void life(const Setup& s, const wstring& label, const Roots& roots, const wstring& layer, bool whole = true);
 // The failures a machine can show without harm.
 void failures(const Setup& s);
 // Roots under dir whose LOCALAPPDATA is exactly localLength units long.

@@ -1,7 +1,7 @@
 // The stages: the whole life of an installation in fresh user folders, and
 // the failures a machine can show without harm. Every expected value comes
 // from expected.h, which the build generates from the tests' oracle.
-#include <regex>
+#include <algorithm>
 
 #include "check.h"
 #include "expected.h"
@@ -138,17 +138,29 @@ wstring joined(const std::vector<wstring>& v) {
     return L"[" + out + L"]";
 }
 
+// The panel's address as the oracle's pattern has it: its opening, a host of
+// the characters it allows, its closing.
+bool isPanelArg(const wstring& arg) {
+    wstring opening = widen(expected::panelOpening), closing = widen(expected::panelClosing);
+    wstring allowed = widen(expected::panelHostChars);
+    if (arg.size() <= opening.size() + closing.size() || arg.compare(0, opening.size(), opening) != 0 ||
+        arg.compare(arg.size() - closing.size(), closing.size(), closing) != 0)
+        return false;
+    wstring host = arg.substr(opening.size(), arg.size() - opening.size() - closing.size());
+    return host.find_first_not_of(allowed) == wstring::npos;
+}
+
 // Chrome's arguments as the double recorded them, against the oracle's.
 void chromeArgsAre(const wstring& name, const Record* rec, const Roots& roots) {
     std::vector<wstring> want;
     for (const char* a : expected::chromeArgs) want.push_back(at(a, roots));
-    wstring expectedText = L"[/" + widen(expected::panelArg) + L"/ " + joined(want).substr(1);
+    wstring expectedText = L"[" + quoted(widen(expected::panelOpening) + L"HOST" + widen(expected::panelClosing)) +
+                           L" " + joined(want).substr(1);
     if (!rec) {
         verdict(name, false, expectedText, L"no record of Chrome");
         return;
     }
-    bool ok = rec->argv.size() == want.size() + 2 &&
-              std::regex_match(rec->argv[1], std::wregex(widen(expected::panelArg))) &&
+    bool ok = rec->argv.size() == want.size() + 2 && isPanelArg(rec->argv[1]) &&
               std::equal(want.begin(), want.end(), rec->argv.begin() + 2);
     std::vector<wstring> got(rec->argv.begin() + (rec->argv.empty() ? 0 : 1), rec->argv.end());
     verdict(name, ok, expectedText, joined(got));
@@ -217,12 +229,23 @@ wstring reportAs(const Place& p, const wchar_t* what) {
     return p.report + L"\\" + std::to_wstring(++runs) + L"-" + what;
 }
 
-// A real Chrome does not end by itself: the run ends once Chrome has written
-// into the profile folder (or its bound passes), and its processes with it.
-std::function<bool(const Job&)> untilChromeWrote(const Setup& s, const wstring& profile) {
+bool holdsChrome(const Job& job) {
+    for (const Process& p : job.processes()) {
+        wstring file = p.image.substr(p.image.find_last_of(L'\\') + 1);
+        if (sameNoCase(file, widen(expected::chromeName))) return true;
+    }
+    return false;
+}
+
+// A real Chrome does not end by itself: the run ends, and Chrome's processes
+// with it, once Chrome runs in the run's job and (when profile is given) has
+// written into the profile folder, or when its bound has passed.
+std::function<bool(const Job&)> untilChrome(const Setup& s, const wstring& profile) {
     if (!s.realChrome) return nullptr;
     ULONGLONG until = GetTickCount64() + kChromeMs;
-    return [profile, until](const Job&) { return !listDir(profile).empty() || GetTickCount64() > until; };
+    return [profile, until](const Job& job) {
+        return (holdsChrome(job) && (profile.empty() || !listDir(profile).empty())) || GetTickCount64() > until;
+    };
 }
 
 // The installed files against the payload, byte for byte, and nothing else beside them.
@@ -340,16 +363,11 @@ std::vector<wstring> stillThere(const std::vector<wstring>& paths, bool entry) {
 
 // The launcher once more, from the desktop link's target in its working folder, as the shell starts it.
 void relaunch(const Setup& s, const wstring& label, const Link& desktop, const std::vector<EnvOp>& env, const Place& p,
-              const Roots& roots, const wstring& profile) {
+              const Roots& roots) {
     progress(label + L": the launcher from the desktop link's target");
     if (desktop.read && !desktop.target.empty()) {
-        Seen again = run({{desktop.target},
-                          env,
-                          desktop.folder,
-                          {},
-                          reportAs(p, L"relaunch"),
-                          kRunMs,
-                          untilChromeWrote(s, profile)});
+        Seen again =
+            run({{desktop.target}, env, desktop.folder, {}, reportAs(p, L"relaunch"), kRunMs, untilChrome(s, L"")});
         endsWell(label + L".relaunch.ends", again);
         boxCount(label + L".relaunch.boxes", again, 0);
         if (s.realChrome) {
@@ -389,7 +407,7 @@ Roots rootsOfLength(const wstring& dir, size_t localLength) {
     return r;
 }
 
-void life(const Setup& s, const wstring& label, const Roots& roots, const wstring& layer) {
+void life(const Setup& s, const wstring& label, const Roots& roots, const wstring& layer, bool whole) {
     progress(label + L": the setup, in " + roots.local);
     Place p = place(s, label);
     p.chrome = s.realChrome ? s.machineChrome : chromeUnder(p.pf);
@@ -401,7 +419,7 @@ void life(const Setup& s, const wstring& label, const Roots& roots, const wstrin
     std::vector<EnvOp> env = envFor(s, p, roots, layer);
     wstring profile = at(expected::chromeProfile, roots);
 
-    Seen setup = run({{s.setup}, env, p.cwd, {{0, IDOK}}, reportAs(p, L"setup"), kRunMs, untilChromeWrote(s, profile)});
+    Seen setup = run({{s.setup}, env, p.cwd, {{0, IDOK}}, reportAs(p, L"setup"), kRunMs, untilChrome(s, profile)});
     endsWell(label + L".setup.ends", setup);
     boxCount(label + L".setup.boxes", setup, 1);
     boxIs(label + L".setup.box", setup, 0, expected::completedBox, widen(expected::completedBox.text));
@@ -426,8 +444,7 @@ void life(const Setup& s, const wstring& label, const Roots& roots, const wstrin
             *program = copy;
         }
         progress(label + L": the launcher");
-        Seen started =
-            run({{launcher}, env, p.cwd, {}, reportAs(p, L"launcher"), kRunMs, untilChromeWrote(s, profile)});
+        Seen started = run({{launcher}, env, p.cwd, {}, reportAs(p, L"launcher"), kRunMs, untilChrome(s, profile)});
         endsWell(label + L".launcher.ends", started);
         boxCount(label + L".launcher.boxes", started, 0);
         chromeDid(s, label + L".chrome", started, p, roots, 0);
@@ -437,7 +454,8 @@ void life(const Setup& s, const wstring& label, const Roots& roots, const wstrin
     }
     verdict(label + L".profile.made", isDir(profile), L"the folder " + quoted(profile), L"none");
 
-    if (!deep) relaunch(s, label, desktop, env, p, roots, profile);
+    if (!whole) return;
+    if (!deep) relaunch(s, label, desktop, env, p, roots);
 
     progress(label + L": the uninstaller, answered No");
     std::vector<wstring> before = snapshot(p.dir);

@@ -10,7 +10,8 @@
 
 namespace {
 
-const wchar_t* const kStages[] = {L"life", L"failures", L"long", L"edge"};
+// The stages a run can be limited to; install, the life's installation alone, runs only when asked for.
+const wchar_t* const kStages[] = {L"life", L"failures", L"long", L"edge", L"install"};
 const wchar_t kSandboxPrefix[] = L"varno-check-";
 const wchar_t kMarker[] = L"\\.varno-check";
 
@@ -29,7 +30,7 @@ int usage() {
     fwprintf(stderr,
              L"usage: check.exe [--setup FILE] [--payload DIR] [--powershell FILE] [--real-chrome]\n"
              L"                 [--compat LAYER]... [--report DIR] [--replace] [--only STAGE]...\n"
-             L"STAGE: life, failures, long, edge (all of them by default)\n");
+             L"STAGE: life, failures, long, edge (all of them by default), install\n");
     return 2;
 }
 
@@ -139,7 +140,8 @@ wstring layerApplied(const Setup& s, const wstring& layer) {
 int probeVersion(const wchar_t* out) { return writeBytes(out, narrow(versionSeen())) ? 0 : 1; }
 
 bool wanted(const CheckOptions& o, const wchar_t* stage) {
-    return o.only.empty() || std::find(o.only.begin(), o.only.end(), stage) != o.only.end();
+    bool asked = std::find(o.only.begin(), o.only.end(), stage) != o.only.end();
+    return asked || (o.only.empty() && wcscmp(stage, L"install") != 0);
 }
 
 }  // namespace
@@ -212,9 +214,11 @@ int wmain(int argc, wchar_t** argv) {
         progress(line);
         facts += narrow(line) + "\n";
     }
+    Roots roots{s.sandbox + L"\\life\\Local", s.sandbox + L"\\life\\Roaming", s.sandbox + L"\\life\\Profile"};
     if (wanted(o, L"life"))
-        life(s, L"life", {s.sandbox + L"\\life\\Local", s.sandbox + L"\\life\\Roaming", s.sandbox + L"\\life\\Profile"},
-             L"");
+        life(s, L"life", roots, L"");
+    else if (wanted(o, L"install"))
+        life(s, L"life", roots, L"", false);
     if (wanted(o, L"failures")) failures(s);
     // Past MAX_PATH: the install folder longer than 260 units.
     if (wanted(o, L"long")) life(s, L"long", rootsOfLength(s.sandbox + L"\\long", 250), L"");

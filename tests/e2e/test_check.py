@@ -105,20 +105,21 @@ class CheckTest(WineTest):
 
     def test_fails_each_planted_fault(self):
         table = [
-            # the fault planted in the setup or a program it carries, the one check it must fail
-            ("value-type", "life.entry.NoModify"),
-            ("box-crlf", "life.setup.box.text"),
-            ("no-profile", "life.profile.made"),
-            ("keeps-data-dir", "life.uninstall.data-dir-gone"),
+            # the fault planted in the setup or a program it carries, the stage it shows in, the one
+            # check it must fail
+            ("value-type", "install", "life.entry.NoModify"),
+            ("box-crlf", "install", "life.setup.box.text"),
+            ("no-profile", "install", "life.profile.made"),
+            ("keeps-data-dir", "life", "life.uninstall.data-dir-gone"),
         ]
-        for fault, check in table:
+        for fault, stage, check in table:
             with self.subTest(fault):
                 programs.drop_uninstall_entry()
                 planted = os.path.join(PLANTED, fault)
                 # One of them over a real installation's entry: --replace sets it aside and puts it back.
                 replace = fault == "value-type"
                 foreign = self.foreign_entry() if replace else None
-                a = self.check("check-" + fault, "--only", "life", *(["--replace"] if replace else []),
+                a = self.check("check-" + fault, "--only", stage, *(["--replace"] if replace else []),
                                setup=os.path.join(planted, "setup.exe"), payload=os.path.join(planted, "payload"))
                 self.assertEqual(a.status, 1, a)
                 self.assertEqual(a.failed, [check], a)
