@@ -29,7 +29,7 @@ if [ "$1" = workflows ]; then
   [ -x "$validator" ] || { echo "$validator missing: run ./test.sh, which installs it" >&2; exit 2; }
   files=(.github/workflows/*.yml)
   [ -e "${files[0]}" ] || { echo "no workflow in .github/workflows" >&2; exit 1; }
-  "$validator" "${files[@]}"
+  for f in "${files[@]}"; do "$validator" "$f" || { echo "$f: findings above" >&2; exit 1; }; done
   echo "action-validator: ${#files[@]} workflow(s) as the schema wants them"
   exit 0
 fi

@@ -1,6 +1,8 @@
 // The stages: the whole life of an installation in fresh user folders, and
 // the failures a machine can show without harm. Every expected value comes
 // from expected.h, which the build generates from the tests' oracle.
+#include <stdlib.h>
+
 #include <algorithm>
 
 #include "check.h"
@@ -87,7 +89,7 @@ wstring jsonString(const std::string& s, size_t& at) {
             if (s[at] == 'u' && at + 4 < s.size()) {
                 out += widen(bytes.c_str());
                 bytes.clear();
-                out += static_cast<wchar_t>(std::stoul(s.substr(at + 1, 4), nullptr, 16));
+                out += static_cast<wchar_t>(strtoul(s.substr(at + 1, 4).c_str(), nullptr, 16));
                 at += 4;
                 continue;
             }
@@ -112,7 +114,7 @@ std::vector<Record> chromeRecords(const wstring& dir) {
         if (name.compare(0, 7, L"chrome-") != 0 || !readBytes(dir + L"\\" + name, &s)) continue;
         Record r;
         size_t at = s.find("\"startedT\": ");
-        if (at != std::string::npos) r.startedT = std::stoull(s.substr(at + 12));
+        if (at != std::string::npos) r.startedT = strtoull(s.c_str() + at + 12, nullptr, 10);
         at = s.find("\"argv\": [");
         if (at != std::string::npos) {
             at += 9;

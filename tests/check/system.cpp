@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 
@@ -349,7 +350,7 @@ Seen run(const Run& r) {
             writeResult(opt.out, facts, job, boxes);
             seen.timedOut = facts.timedOut;
             if (!job) {
-                seen.startError = static_cast<DWORD>(std::stoul(facts.startError.empty() ? "0" : facts.startError));
+                seen.startError = static_cast<DWORD>(strtoul(facts.startError.c_str(), nullptr, 10));
                 return 3;
             }
             seen.started = true;
