@@ -78,10 +78,14 @@ wstring ownFolder() {
     return self.substr(0, self.find_last_of(L'\\'));
 }
 
+// %TEMP% in its long form: TEMP often names it by 8.3 names (C:\Users\RUNNER~1\...), which
+// the shell's link object and the process list give back in long form.
 wstring tempFolder() {
     wchar_t buf[MAX_PATH + 1];
     DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-    wstring t(buf, n);
+    std::vector<wchar_t> full(32768);
+    DWORD m = n ? GetLongPathNameW(buf, full.data(), static_cast<DWORD>(full.size())) : 0;
+    wstring t = m && m < full.size() ? wstring(full.data(), m) : wstring(buf, n);
     while (!t.empty() && t.back() == L'\\') t.pop_back();
     return t;
 }

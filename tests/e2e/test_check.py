@@ -1,6 +1,6 @@
 """The Windows check (out/check/check.exe) under Wine: it passes on the build, it fails each setup
-built with one fault planted with that fault's own FAIL line, and it refuses to run over an
-installed product."""
+built with one fault planted with that fault's own FAIL line (and every check of a setup that does
+nothing), and it refuses to run over an installed product."""
 
 import getpass
 import glob
@@ -126,6 +126,16 @@ class CheckTest(WineTest):
                 self.assertEqual(a.lines[-1], "%d passed, 1 failed" % len(a.passed), a)
                 if replace:
                     self.assertEqual(programs.uninstall_entry(self.tools)["values"], foreign)
+        with self.subTest("a setup that does nothing"):
+            # No box, no file, no link to read, no key to open: every check fails and says why.
+            programs.drop_uninstall_entry()
+            a = self.check("check-nothing", "--only", "install", setup=programs.double("slow"))
+            self.assertEqual(a.status, 1, a)
+            self.assertEqual(a.passed, [], a)
+            self.assertEqual(a.lines[-1], "0 passed, %d failed" % len(a.failed), a)
+            self.assertIn("life.link.desktop.target", a.failed)
+            self.assertIn("got a link that cannot be read: ", a.out)
+            self.assertIn('life.entry.NoModify: expected "REG_DWORD 1" got "no key"', a.out)
 
     def test_refuses_over_an_installed_product(self):
         foreign = self.foreign_entry()
