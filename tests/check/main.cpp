@@ -141,6 +141,19 @@ wstring layerApplied(const Setup& s, const wstring& layer) {
            L" under it, " + plain + L" without";
 }
 
+// The uninstall key as it was before the check: none, or the one --replace set aside.
+std::vector<RawValue> setAside;
+
+bool putBack() {
+    deleteEntry();
+    return setAside.empty() || restoreEntry(setAside);
+}
+
+BOOL WINAPI stopped(DWORD) {
+    putBack();
+    ExitProcess(2);
+}
+
 int probeVersion(const wchar_t* out) { return writeBytes(out, narrow(versionSeen())) ? 0 : 1; }
 
 bool wanted(const CheckOptions& o, const wchar_t* stage) {
@@ -182,16 +195,10 @@ int wmain(int argc, wchar_t** argv) {
     // The one thing outside the sandbox the check touches: the uninstall key.
     wstring temp = tempFolder();
     Entry entry = readEntry();
-    std::vector<RawValue> replaced;
-    if (entry.exists && leftByTheCheck(entry, temp)) {
-        deleteEntry();
-    } else if (entry.exists && !o.replace) {
+    bool leftover = entry.exists && leftByTheCheck(entry, temp);
+    if (entry.exists && !leftover && !o.replace)
         return cannot(L"the product is installed for this user (HKCU\\" + widen(expected::uninstallSubkey) +
                       L" exists); uninstall it, or run with --replace to have the check set it aside and put it back");
-    } else if (entry.exists) {
-        replaced = saveEntry();
-        if (!deleteEntry()) return cannot(L"the uninstall key cannot be set aside");
-    }
 
     removeStaleSandboxes(temp);
     s.sandbox = temp + L"\\" + kSandboxPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
@@ -200,11 +207,20 @@ int wmain(int argc, wchar_t** argv) {
         return cannot(L"cannot make the sandbox " + s.sandbox);
     s.report = fullPath(o.report.empty() ? own + L"\\report-" + stamp() : o.report);
     if (!makeDirs(s.report) || !openAnswer(s.report)) return cannot(L"cannot write the report folder " + s.report);
-    if (!replaced.empty()) {
+    if (leftover) {
+        deleteEntry();
+    } else if (entry.exists) {
         std::string kept;
         for (const auto& v : entry.values) kept += narrow(v.first + L" " + v.second) + "\n";
-        writeBytes(s.report + L"\\replaced-entry.txt", kept);
+        if (!writeBytes(s.report + L"\\replaced-entry.txt", kept)) return cannot(L"cannot write replaced-entry.txt");
+        setAside = saveEntry();
+        if (!deleteEntry()) {
+            putBack();
+            return cannot(L"the uninstall key cannot be set aside");
+        }
     }
+    // A check stopped from its console puts the key back first; its programs end with its job.
+    SetConsoleCtrlHandler(stopped, TRUE);
     if (!o.powershell.empty()) {
         s.binDir = s.sandbox + L"\\bin";
         makeDirs(s.binDir);
@@ -240,9 +256,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     writeBytes(s.report + L"\\windows.txt", facts);
 
-    deleteEntry();
-    if (!replaced.empty() && !restoreEntry(replaced))
-        say(L"check: the uninstall key set aside could not be put back; its values are in the report");
+    if (!putBack())
+        say(L"check: the uninstall key set aside could not be put back; its values are in replaced-entry.txt");
     if (!removeTree(s.sandbox)) progress(L"the sandbox could not be removed whole: " + s.sandbox);
     return summary();
 }
