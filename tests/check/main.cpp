@@ -90,27 +90,51 @@ wstring tempFolder() {
     return t;
 }
 
-bool containsNoCase(const wstring& text, const wstring& part) {
+// Where part first lies in text, its case aside; npos when nowhere.
+size_t findNoCase(const wstring& text, const wstring& part) {
     for (size_t i = 0; i + part.size() <= text.size(); i++)
         if (CompareStringOrdinal(text.data() + i, static_cast<int>(part.size()), part.data(),
                                  static_cast<int>(part.size()), TRUE) == CSTR_EQUAL)
-            return true;
-    return false;
+            return i;
+    return wstring::npos;
 }
 
-// An entry an earlier run of the check left when it was stopped: its
-// programs lie in one of the check's sandboxes.
-bool leftByTheCheck(const Entry& e, const wstring& temp) {
-    for (const auto& v : e.values)
-        if (v.first == L"UninstallString") return containsNoCase(v.second, temp + L"\\" + kSandboxPrefix);
-    return false;
+// Whether the check whose sandbox is named varno-check-PID-TICKS still runs:
+// a process of that id, and a check.exe.
+bool stillRunning(const wstring& sandboxName) {
+    DWORD pid = wcstoul(sandboxName.c_str() + wcslen(kSandboxPrefix), nullptr, 10);
+    if (!pid || pid == GetCurrentProcessId()) return false;
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!h) return false;
+    std::vector<wchar_t> image(32768);
+    DWORD n = static_cast<DWORD>(image.size()), code = 0;
+    bool alive = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE &&
+                 QueryFullProcessImageNameW(h, 0, image.data(), &n) &&
+                 findNoCase(wstring(image.data(), n), L"check.exe") != wstring::npos;
+    CloseHandle(h);
+    return alive;
+}
+
+// Who left the entry: nobody of the check's (the product is installed), a
+// check still running, or one stopped half-way, whose programs lie in its
+// sandbox.
+enum class Owner { Installed, RunningCheck, StoppedCheck };
+Owner ownerOf(const Entry& e, const wstring& temp) {
+    wstring sandboxes = temp + L"\\" + kSandboxPrefix;
+    for (const auto& v : e.values) {
+        size_t at = v.first == L"UninstallString" ? findNoCase(v.second, sandboxes) : wstring::npos;
+        if (at != wstring::npos)
+            return stillRunning(v.second.substr(at + temp.size() + 1)) ? Owner::RunningCheck : Owner::StoppedCheck;
+    }
+    return Owner::Installed;
 }
 
 // Sandboxes of earlier runs that were stopped half-way: folders of the
-// check's name under %TEMP% that hold its marker.
+// check's name under %TEMP% that hold its marker, of no check still running.
 void removeStaleSandboxes(const wstring& temp) {
     for (const wstring& name : listDir(temp))
-        if (name.compare(0, wcslen(kSandboxPrefix), kSandboxPrefix) == 0 && exists(temp + L"\\" + name + kMarker))
+        if (name.compare(0, wcslen(kSandboxPrefix), kSandboxPrefix) == 0 && exists(temp + L"\\" + name + kMarker) &&
+            !stillRunning(name))
             removeTree(temp + L"\\" + name);
 }
 
@@ -195,7 +219,10 @@ int wmain(int argc, wchar_t** argv) {
     // The one thing outside the sandbox the check touches: the uninstall key.
     wstring temp = tempFolder();
     Entry entry = readEntry();
-    bool leftover = entry.exists && leftByTheCheck(entry, temp);
+    Owner owner = entry.exists ? ownerOf(entry, temp) : Owner::Installed;
+    bool leftover = entry.exists && owner == Owner::StoppedCheck;
+    if (entry.exists && owner == Owner::RunningCheck)
+        return cannot(L"another check.exe runs for this user, with the uninstall key its own; let it end first");
     if (entry.exists && !leftover && !o.replace)
         return cannot(L"the product is installed for this user (HKCU\\" + widen(expected::uninstallSubkey) +
                       L" exists); uninstall it, or run with --replace to have the check set it aside and put it back");
