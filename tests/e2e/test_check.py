@@ -73,7 +73,7 @@ class CheckTest(WineTest):
             f.write("check sandbox\n")
         reg(["add", oracle.UNINSTALL_KEY, "/v", "UninstallString", "/t", "REG_SZ", "/d",
              '"C:\\users\\%s\\Temp\\varno-check-1-1\\life\\Uninstall.exe"' % getpass.getuser(), "/f"])
-        a = self.check("check-build")
+        a = self.check("check-build", "--compat", "WIN7RTM")
         self.assertEqual(a.status, 0, a)
         self.assertEqual(a.failed, [], a)
         summary = SUMMARY.match(a.lines[-1])
@@ -81,7 +81,7 @@ class CheckTest(WineTest):
         self.assertEqual(int(summary.group(1)), len(a.passed))
         self.assertGreaterEqual(len(a.passed), 30)
         self.assertEqual(int(summary.group(2)), 0)
-        for stage in ("life", "no-user-folder", "no-chrome", "file-at-install-dir", "long", "edge"):
+        for stage in ("life", "no-user-folder", "no-chrome", "file-at-install-dir", "long", "edge", "compat-WIN7RTM"):
             self.assertIn(stage + ".", "\n".join(a.passed), "no check of the stage %s" % stage)
         self.assertTrue(any(line.startswith("-- ") for line in a.lines), "no progress lines")
         # Nothing left behind: no sandbox (the stale one included), no entry.
@@ -92,7 +92,15 @@ class CheckTest(WineTest):
         with open(os.path.join(a.report, "answer.txt"), encoding="utf-8") as f:
             self.assertEqual(f.read(), a.out)
         with open(os.path.join(a.report, "windows.txt"), encoding="utf-8") as f:
-            self.assertRegex(f.read(), r"(?m)^version: \d+\.\d+, build \d+$")
+            facts = f.read()
+        self.assertRegex(facts, r"(?m)^version: \d+\.\d+, build \d+$")
+        self.assertRegex(facts, r"(?m)^compat WIN7RTM: (applied|not applied): GetVersionExW gives ")
+        # The layer reached every program the life started, and their children.
+        records = glob.glob(os.path.join(a.report, "compat-WIN7RTM", "records", "*.json"))
+        self.assertGreaterEqual(len(records), 5)
+        for path in records:
+            with open(path, encoding="utf-8") as f:
+                self.assertEqual(json.load(f)["env"].get("__COMPAT_LAYER"), "WIN7RTM", path)
         boxes = []
         for result in glob.glob(os.path.join(a.report, "*", "*.json")):
             with open(result, encoding="utf-8") as f:
