@@ -115,17 +115,30 @@ bool stillRunning(const wstring& sandboxName) {
     return alive;
 }
 
+bool isStaleSandbox(const wstring& temp, const wstring& name) {
+    return name.compare(0, wcslen(kSandboxPrefix), kSandboxPrefix) == 0 && exists(temp + L"\\" + name + kMarker) &&
+           !stillRunning(name);
+}
+
 // Who left the entry: nobody of the check's (the product is installed), a
-// check still running, or one stopped half-way, whose programs lie in its
-// sandbox.
+// check still running, or one stopped half-way. A check's entry names its
+// sandbox in DisplayIcon and UninstallString; the setup writes those fourth
+// and fifth, so an entry without either, beside a sandbox a stopped check
+// left, is that check's too.
 enum class Owner { Installed, RunningCheck, StoppedCheck };
 Owner ownerOf(const Entry& e, const wstring& temp) {
     wstring sandboxes = temp + L"\\" + kSandboxPrefix;
+    bool namesAPlace = false;
     for (const auto& v : e.values) {
-        size_t at = v.first == L"UninstallString" ? findNoCase(v.second, sandboxes) : wstring::npos;
+        if (v.first != L"UninstallString" && v.first != L"DisplayIcon") continue;
+        namesAPlace = true;
+        size_t at = findNoCase(v.second, sandboxes);
         if (at != wstring::npos)
             return stillRunning(v.second.substr(at + temp.size() + 1)) ? Owner::RunningCheck : Owner::StoppedCheck;
     }
+    if (!namesAPlace)
+        for (const wstring& name : listDir(temp))
+            if (isStaleSandbox(temp, name)) return Owner::StoppedCheck;
     return Owner::Installed;
 }
 
@@ -133,9 +146,7 @@ Owner ownerOf(const Entry& e, const wstring& temp) {
 // check's name under %TEMP% that hold its marker, of no check still running.
 void removeStaleSandboxes(const wstring& temp) {
     for (const wstring& name : listDir(temp))
-        if (name.compare(0, wcslen(kSandboxPrefix), kSandboxPrefix) == 0 && exists(temp + L"\\" + name + kMarker) &&
-            !stillRunning(name))
-            removeTree(temp + L"\\" + name);
+        if (isStaleSandbox(temp, name)) removeTree(temp + L"\\" + name);
 }
 
 wstring stamp() {

@@ -65,14 +65,25 @@ class CheckTest(WineTest):
             reg(["add", oracle.UNINSTALL_KEY, "/v", name, "/t", kind, "/d", data, "/f"])
         return values
 
-    def test_passes_on_the_build(self):
-        # What a run stopped half-way leaves: its sandbox and an entry that points into it.
+    def leave_a_stopped_run(self, whole_entry):
+        """What a check stopped half-way leaves: its sandbox, and the entry its setup was writing,
+        whole (its UninstallString in the sandbox) or up to its first three values."""
         stale = os.path.join(TEMP, "varno-check-1-1")
         os.makedirs(os.path.join(stale, "life"), exist_ok=True)
         with open(os.path.join(stale, ".varno-check"), "w") as f:
             f.write("check sandbox\n")
-        reg(["add", oracle.UNINSTALL_KEY, "/v", "UninstallString", "/t", "REG_SZ", "/d",
-             '"C:\\users\\%s\\Temp\\varno-check-1-1\\life\\Uninstall.exe"' % getpass.getuser(), "/f"])
+        values = {"DisplayName": oracle.PRODUCT}
+        if whole_entry:
+            values["UninstallString"] = '"C:\\users\\%s\\Temp\\varno-check-1-1\\life\\Uninstall.exe"' % getpass.getuser()
+        for name, data in values.items():
+            reg(["add", oracle.UNINSTALL_KEY, "/v", name, "/t", "REG_SZ", "/d", data, "/f"])
+
+    def assertNothingLeft(self):
+        self.assertEqual([d for d in os.listdir(TEMP) if d.startswith("varno-check-")], [])
+        self.assertFalse(programs.uninstall_entry(self.tools)["exists"])
+
+    def test_passes_on_the_build(self):
+        self.leave_a_stopped_run(whole_entry=False)
         a = self.check("check-build", "--compat", "WIN7RTM")
         self.assertEqual(a.status, 0, a)
         self.assertEqual(a.failed, [], a)
@@ -85,8 +96,7 @@ class CheckTest(WineTest):
             self.assertIn(stage + ".", "\n".join(a.passed), "no check of the stage %s" % stage)
         self.assertTrue(any(line.startswith("-- ") for line in a.lines), "no progress lines")
         # Nothing left behind: no sandbox (the stale one included), no entry.
-        self.assertEqual([d for d in os.listdir(TEMP) if d.startswith("varno-check-")], [])
-        self.assertFalse(programs.uninstall_entry(self.tools)["exists"])
+        self.assertNothingLeft()
         # The report: the answer, the system's version, each run as the driver records it with a
         # picture of every box, and the doubles' records.
         with open(os.path.join(a.report, "answer.txt"), encoding="utf-8") as f:
@@ -127,6 +137,8 @@ class CheckTest(WineTest):
                 # One of them over a real installation's entry: --replace sets it aside and puts it back.
                 replace = fault == "value-type"
                 foreign = self.foreign_entry() if replace else None
+                if fault == "no-profile":
+                    self.leave_a_stopped_run(whole_entry=True)
                 a = self.check("check-" + fault, "--only", stage, *(["--replace"] if replace else []),
                                setup=os.path.join(planted, "setup.exe"), payload=os.path.join(planted, "payload"))
                 self.assertEqual(a.status, 1, a)
@@ -134,6 +146,8 @@ class CheckTest(WineTest):
                 self.assertEqual(a.lines[-1], "%d passed, 1 failed" % len(a.passed), a)
                 if replace:
                     self.assertEqual(programs.uninstall_entry(self.tools)["values"], foreign)
+                else:
+                    self.assertNothingLeft()
         with self.subTest("a setup that does nothing"):
             # No box, no file, no link to read, no key to open: every check fails and says why.
             programs.drop_uninstall_entry()
@@ -154,6 +168,10 @@ class CheckTest(WineTest):
         self.assertEqual(programs.uninstall_entry(self.tools)["values"], foreign)
         self.assertFalse(os.path.exists(a.report))
         self.assertEqual([d for d in os.listdir(TEMP) if d.startswith("varno-check-")], [])
+        # Nor is an entry written only in part its own without a sandbox that a stopped check left.
+        programs.drop_uninstall_entry()
+        reg(["add", oracle.UNINSTALL_KEY, "/v", "DisplayName", "/t", "REG_SZ", "/d", oracle.PRODUCT, "/f"])
+        self.assertEqual(self.check("check-refuses-part").status, 2)
 
 
 if __name__ == "__main__":
