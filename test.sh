@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+install_action_validator
 # As many tests at once as the machine has cores, twice, and one more: the e2e tests in their
 # Wine lanes (one per core), clang-tidy on every core beside them, and one more test (a build, a
 # fuzzer) so that a lane never waits for one of those to end.

@@ -20,3 +20,18 @@ SIGN_PACKAGES=(osslsigncode)
 # python3-pefile: a second reader of the images, which the image tests run.
 TEST_PACKAGES=(g++ libgtest-dev python3 python3-pefile wine wine64 xvfb xauth clang lld-14 libclang-rt-14-dev clang-tidy clang-format cppcheck
   "${SIGN_PACKAGES[@]}" openssl unicode-data)
+
+# The schema checker of the workflows in .github/workflows, which the lint runs: npm's package at
+# this version, installed into build/npm of the tree (nothing of the system's), once. Debian's nodejs
+# and npm where there is no npm (a Node.js of another origin may carry its own, and conflict).
+ACTION_VALIDATOR=@action-validator/cli@0.6.0
+ACTION_VALIDATOR_BIN=build/npm/node_modules/.bin/action-validator
+install_action_validator() {
+  local stamp=build/npm/.installed
+  [ -x "$ACTION_VALIDATOR_BIN" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$ACTION_VALIDATOR" ] && return 0
+  command -v npm >/dev/null || install_missing nodejs npm
+  echo "Installing: $ACTION_VALIDATOR"
+  mkdir -p build/npm
+  npm install --prefix build/npm --no-audit --no-fund --silent "$ACTION_VALIDATOR" >/dev/null
+  echo "$ACTION_VALIDATOR" >"$stamp"
+}

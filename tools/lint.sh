@@ -3,13 +3,15 @@
 #   tools/lint.sh tidy       clang-tidy with .clang-tidy
 #   tools/lint.sh cppcheck   cppcheck
 #   tools/lint.sh format     clang-format with .clang-format: every tracked C++ file as it would write it
+#   tools/lint.sh workflows  every workflow in .github/workflows against the workflow schema
+#                            (action-validator, which test.sh installs into build/npm)
 # Both read the compile databases that CMake writes for the windows, native and
 # fuzz presets, so configure those first (test.sh does). clang-tidy's checks are
 # .clang-tidy's, and tests/.clang-tidy's and bench/.clang-tidy's for the code there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
-usage() { echo "usage: $0 tidy|cppcheck|format" >&2; exit 2; }
+usage() { echo "usage: $0 tidy|cppcheck|format|workflows" >&2; exit 2; }
 
 # One clang-tidy run, started by xargs below: "DATABASE FILE LOG" in $2,
 # tab-separated. Its output goes to a log of its own, so that parallel runs
@@ -20,7 +22,17 @@ if [ "${1:-}" = _tidy-file ]; then
 fi
 
 [ $# -eq 1 ] || usage
-case "$1" in tidy|cppcheck|format) ;; *) usage ;; esac
+case "$1" in tidy|cppcheck|format|workflows) ;; *) usage ;; esac
+if [ "$1" = workflows ]; then
+  cd "$root"
+  validator=build/npm/node_modules/.bin/action-validator
+  [ -x "$validator" ] || { echo "$validator missing: run ./test.sh, which installs it" >&2; exit 2; }
+  files=(.github/workflows/*.yml)
+  [ -e "${files[0]}" ] || { echo "no workflow in .github/workflows" >&2; exit 1; }
+  for f in "${files[@]}"; do "$validator" "$f" || { echo "$f: findings above" >&2; exit 1; }; done
+  echo "action-validator: ${#files[@]} workflow(s) as the schema wants them"
+  exit 0
+fi
 if [ "$1" = format ]; then
   cd "$root"
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
@@ -60,6 +72,8 @@ def load(preset):
     db = []
     for e in json.load(open(os.path.join(root, "build", preset, "compile_commands.json"))):
         if not e["file"].endswith(".cpp"):
+            continue
+        if os.path.relpath(e["file"], root).split(os.sep)[0] == "build":  # copies the build makes, linted as sources
             continue
         if not os.path.exists(e["file"]):  # a database older than the tree
             print(f"lint: skipped {e['file']}: not on disk (reconfigure {preset})", file=sys.stderr)

@@ -31,13 +31,16 @@ std::wstring application(const std::wstring& prog) {
     return n > 0 && n < b.size() ? std::wstring(b.data(), n) : prog;
 }
 
-// Ticks until the job is empty or the time is up; true when it is up.
-bool follow(Job& job, Boxes& boxes, const Ticker& tick, i64 timeoutMs) {
+enum class Ended { Empty, TimedOut, Stopped };
+
+// Ticks until the job is empty, the time is up or stop says so.
+Ended follow(Job& job, Boxes& boxes, const Ticker& tick, i64 timeoutMs, const std::function<bool(const Job&)>& stop) {
     for (;;) {
         job.poll();
         boxes.tick(job);
-        if (job.empty()) return false;
-        if (nowMs() >= timeoutMs) return true;
+        if (job.empty()) return Ended::Empty;
+        if (stop && stop(job)) return Ended::Stopped;
+        if (nowMs() >= timeoutMs) return Ended::TimedOut;
         job.waitTick(tick);
     }
 }
@@ -54,7 +57,7 @@ void end(Job& job, const Ticker& tick) {
 
 }  // namespace
 
-int runProgram(const Options& opt) {
+int runProgram(const Options& opt, const RunReport& report, const std::function<bool(const Job&)>& stop) {
     // Touch the desktop first: if Wine has to start its desktop process, it
     // starts it from us, outside the job, not from the program under test.
     GetDesktopWindow();
@@ -88,7 +91,7 @@ int runProgram(const Options& opt) {
         fwprintf(stderr, L"testdriver: cannot start %ls (error %lu)\n", facts.program.c_str(),
                  static_cast<unsigned long>(err));
         facts.startError = std::to_string(err);
-        writeResult(opt.out, facts, nullptr, nullptr);
+        report(facts, nullptr, nullptr);
         return 3;
     }
     KernelHandle thread(pi.hThread);
@@ -97,7 +100,7 @@ int runProgram(const Options& opt) {
         fwprintf(stderr, L"testdriver: cannot put the program in a job (error %lu)\n",
                  static_cast<unsigned long>(job.error()));
         facts.startError = std::to_string(job.error());
-        writeResult(opt.out, facts, nullptr, nullptr);
+        report(facts, nullptr, nullptr);
         return 3;
     }
     job.begin();
@@ -107,12 +110,19 @@ int runProgram(const Options& opt) {
 
     Boxes boxes(opt.answers, opt.shots);
     Ticker tick(static_cast<DWORD>(opt.tickMs));
-    facts.timedOut = follow(job, boxes, tick, opt.timeoutMs);
-    if (facts.timedOut) end(job, tick);
+    Ended ended = follow(job, boxes, tick, opt.timeoutMs, stop);
+    facts.timedOut = ended == Ended::TimedOut;
+    if (ended != Ended::Empty) end(job, tick);
     job.wait(0);
     boxes.closeGone();
     facts.durationMs = nowMs();
     facts.stdoutEndT = stdio.outputEndT();
     // Whatever is left is ended by KILL_ON_JOB_CLOSE when the job goes.
-    return writeResult(opt.out, facts, &job, &boxes) ? 0 : 4;
+    return report(facts, &job, &boxes);
+}
+
+int runProgram(const Options& opt) {
+    return runProgram(opt, [&](const RunFacts& facts, const Job* job, const Boxes* boxes) {
+        return writeResult(opt.out, facts, job, boxes) ? 0 : 4;
+    });
 }

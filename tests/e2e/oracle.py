@@ -114,6 +114,21 @@ CHROME_MISSING = ("O Google Chrome não foi encontrado neste computador.\n\n"
 CONFIRM = "Deseja remover o Varno Tavik Varere deste computador?"
 FAREWELL = "Aplicativo removido. Obrigado por usar o Varno Tavik."
 
+# How each box looks beside its words: its icon as the driver names it, and its buttons by their
+# control ids (IDOK 1, IDYES 6, IDNO 7), which are the same in every display language where the
+# buttons' own words are not.
+OK = (1,)
+YES_NO = (6, 7)
+STYLES = {
+    "COMPLETED": ("information", OK),
+    "NO_USER_FOLDER": ("error", OK),
+    "SHORTCUT_WARNING": ("warning", OK),
+    "CHROME_MISSING": ("warning", OK),
+    "CONFIRM": ("question", YES_NO),
+    "FAREWELL": ("information", OK),
+    "MKDIR_FAILED": ("error", OK),
+}
+
 # Failures, told as the step that failed, the path and the error's description (%s each, in that order).
 INSTALL_FAILED = "Falha ao instalar: "
 CHROME_FAILED = "Não foi possível abrir o Google Chrome.\n\n"
