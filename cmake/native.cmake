@@ -1,10 +1,6 @@
 # Native build: the portable pieces under the sanitizers, for the unit tests
 # (tests/), which also run the Windows build under Wine.
 
-# The cores this machine gives the build (nproc follows the CPU affinity): the
-# number of Wine lanes and of the lint's parallel runs.
-execute_process(COMMAND nproc OUTPUT_VARIABLE VARNO_CORES OUTPUT_STRIP_TRAILING_WHITESPACE)
-
 set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 # The unit tests also reach the pieces of one program alone.
