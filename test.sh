@@ -9,8 +9,8 @@ cd "$(dirname "$0")"
 install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 # Unless CTEST_PARALLEL_LEVEL says otherwise, as many tests at once as the machine has cores, twice,
 # and one more: the e2e tests in their Wine lanes (one per core, mostly waiting on Wine), clang-tidy
-# on every core beside them at a lower priority, and one more test (a build, a fuzzer) so that a
-# lane never waits for one of those to end.
+# on every core beside them, and one more test (a build, a fuzzer) so that a lane never waits for
+# one of those to end.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(( $(nproc) * 2 + 1 ))}
 if [ $# -eq 0 ]; then
   exec cmake --workflow --preset all
