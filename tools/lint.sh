@@ -49,11 +49,13 @@ mingw_cxx_includes() {
 #                  mains, the test tools, the bench's floors), from build/windows
 #                  made fit for clang: for the MinGW target, without GCC-only
 #                  flags, with the MinGW headers and none of the host's.
-# The files that the build compiles with a precompiled header (the unit tests'
-# gtest, the test tools' windows.h) are read with the same header, made by clang
-# (which reads no GCC .gch) before any clang-tidy run: each file is read as the
-# build compiles it, and those system headers are parsed once, not once a file.
-# The product's code has no precompiled header.
+# The test files that the build compiles with a precompiled header (the unit
+# tests' gtest, the test tools' windows.h) are read with the same header, made
+# by clang (which reads no GCC .gch) before any clang-tidy run: each is read as
+# the build compiles it, and those system headers are parsed once, not once a
+# file. The product's code is read as it stands, its own includes alone, without
+# its precompiled win.h: clang-tidy sees the macros of a precompiled header in
+# no file, and win.h is the product's own.
 # Also written: the file lists for cppcheck, by platform.
 make_lists() {
   /usr/bin/python3 - "$root" "$out" "$1" $(mingw_cxx_includes) <<'EOF'
@@ -76,12 +78,15 @@ def is_test(path):  # test and bench tools
 
 pchs = {}  # the build's header (cmake_pch.hxx) -> clang's .pch of it, and the command that makes it
 
-def with_clang_pch(args):
-    """A command with clang's .pch of the build's precompiled header in place of the header, the
-    .pch made with the flags of the first command that uses it (clang refuses a .pch made with
-    other language options or macros, so a file it does not fit fails loudly)."""
+def with_clang_pch(args, file):
+    """A test file's command with clang's .pch of the build's precompiled header in place of the
+    header, the .pch made with the flags of the first command that uses it (clang refuses a .pch
+    made with other language options or macros, so a file it does not fit fails loudly); a product
+    file's without the header."""
     for i, a in enumerate(args[:-1]):
         if a == "-include" and os.path.basename(args[i + 1]) == "cmake_pch.hxx":
+            if not is_test(file):
+                return args[:i] + args[i + 2:]
             header = args[i + 1]
             pch = os.path.join(out, "pch", os.path.relpath(header, root).replace(os.sep, "_") + ".pch")
             if header not in pchs:
@@ -107,7 +112,8 @@ def build_pchs():
         if run.returncode != 0:
             sys.exit(f"lint: no precompiled header from {shlex.join(cmd)}\n{said}")
 
-native = [dict(e, command=shlex.join(with_clang_pch([a for a in shlex.split(e["command"]) if a != "-Winvalid-pch"])))
+native = [dict(e, command=shlex.join(with_clang_pch([a for a in shlex.split(e["command"]) if a != "-Winvalid-pch"],
+                                                   e["file"])))
           for e in load("native")]
 seen = {os.path.realpath(e["file"]) for e in native}
 fuzz = [e for e in load("fuzz") if os.path.realpath(e["file"]) not in seen]
@@ -123,7 +129,7 @@ for e in load("windows"):
     args = [a for a in shlex.split(e["command"]) if a not in gcc_only and a != "-Winvalid-pch"]
     args[1:1] = ["--target=x86_64-w64-mingw32", "--sysroot=/usr/x86_64-w64-mingw32"] + \
                 [f for d in cxx_includes for f in ("-isystem", d)]
-    windows.append({"directory": e["directory"], "file": e["file"], "command": shlex.join(with_clang_pch(args))})
+    windows.append({"directory": e["directory"], "file": e["file"], "command": shlex.join(with_clang_pch(args, e["file"]))})
 for name, entries in (("native", native), ("windows", windows)):
     os.makedirs(os.path.join(out, name), exist_ok=True)
     json.dump(entries, open(os.path.join(out, name, "compile_commands.json"), "w"), indent=1)
