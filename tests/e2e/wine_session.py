@@ -8,8 +8,8 @@ uninstall entry. VARNO_WINE_LANE picks the lane a process works in (0, the defau
 folder itself; lane N lies in its lane-N folder).
 
     python3 wine_session.py lanes FILE   write CTest's resource file FILE: one "wine" resource per lane,
-                                         as many lanes as VARNO_WINE_LANES says, else as processors
-                                         this process may run on
+                                         as many lanes as VARNO_WINE_LANES says, else two for each
+                                         processor this process may run on, eight at most
     python3 wine_session.py up [LANES|FILE]
                                          start LANES sessions (default 1), or as many as the resource
                                          file FILE holds, side by side: Xvfb, the prefix created,
@@ -390,15 +390,22 @@ def down(state_file=STATE):
     return problems
 
 
+# A lane spends most of its time waiting on Wine: on two cores, the e2e tests alone took 125 s in
+# two lanes and 74 s in four, for the same processor time. Past eight lanes the longest tests, not
+# the lanes, set the time, and each lane's prefix takes 0.7 GB of disk.
+LANES_PER_PROCESSOR = 2
+MOST_LANES = 8
+
+
 def lanes_wanted():
-    """VARNO_WINE_LANES when it is set, else one lane per processor this process may run on (a run
-    under `taskset -c 0,1` has two, whatever the machine)."""
+    """VARNO_WINE_LANES when it is set, else two lanes per processor this process may run on (a run
+    under `taskset -c 0,1` has four, whatever the machine), eight at most."""
     wanted = os.environ.get("VARNO_WINE_LANES", "")
     if wanted:
         if not wanted.isdigit() or int(wanted) < 1:
             sys.exit("VARNO_WINE_LANES must be a number of lanes, not %r" % wanted)
         return int(wanted)
-    return len(os.sched_getaffinity(0))
+    return min(LANES_PER_PROCESSOR * len(os.sched_getaffinity(0)), MOST_LANES)
 
 
 def write_resources(path, lanes):
