@@ -8,10 +8,11 @@ cd "$(dirname "$0")"
 . tools/deps.sh
 install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 install_action_validator
-# As many tests at once as the machine has cores, twice, and one more: the e2e tests in their
-# Wine lanes (one per core), clang-tidy on every core beside them, and one more test (a build, a
-# fuzzer) so that a lane never waits for one of those to end.
-export CTEST_PARALLEL_LEVEL=$(( $(nproc) * 2 + 1 ))
+# Unless CTEST_PARALLEL_LEVEL says otherwise, as many tests at once as the machine has cores, twice,
+# and one more: the e2e tests in their Wine lanes (two per core up to eight, mostly waiting on Wine)
+# and clang-tidy on every core beside them, and on more than two cores the builds and the other
+# tests too. On two cores, seven at once took no less time.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(( $(nproc) * 2 + 1 ))}
 if [ $# -eq 0 ]; then
   exec cmake --workflow --preset all
 fi

@@ -1,10 +1,6 @@
 # Native build: the portable pieces under the sanitizers, for the unit tests
 # (tests/), which also run the Windows build under Wine.
 
-# The cores this machine gives the build (nproc follows the CPU affinity): the
-# number of Wine lanes and of the lint's parallel runs.
-execute_process(COMMAND nproc OUTPUT_VARIABLE VARNO_CORES OUTPUT_STRIP_TRAILING_WHITESPACE)
-
 set(SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 # The unit tests also reach the pieces of one program alone.
@@ -18,14 +14,16 @@ target_link_options(varno_portable PUBLIC ${SANITIZE})
 # The Windows build and the fuzz targets are builds of their own (another
 # toolchain, another compiler), made by their presets. With VARNO_PRESETS on,
 # as the native preset has it, this build drives them, so that one configure
-# and one build make everything the tests use (the "all" workflow preset).
+# and one build make everything the tests use (the "all" workflow preset). The
+# two build side by side (Ninja shows each one's output when it ends): on eight
+# cores that took the whole build from about 13 s to 11 s.
 option(VARNO_PRESETS "Build the windows and fuzz presets too" OFF)
 if(VARNO_PRESETS)
   foreach(preset windows fuzz)
     add_custom_target(preset_${preset} ALL
       COMMAND ${CMAKE_COMMAND} --preset ${preset}
       COMMAND ${CMAKE_COMMAND} --build --preset ${preset}
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} USES_TERMINAL VERBATIM)
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} VERBATIM)
   endforeach()
   # out/setup.exe, which the tests hold as what ships.
   add_custom_command(TARGET preset_windows POST_BUILD

@@ -46,6 +46,11 @@ add_library(varno_shared STATIC ${VARNO_PORTABLE}
 # what to keep, so they stay out of it, each function a section the link
 # keeps only when something calls it.
 set_source_files_properties(base/primitives_win.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
+# Most files that talk to Windows start with win.h, whose windows.h makes up most of each compile:
+# parsed once. The portable pieces never see it, nor the two files that do not include it.
+target_precompile_headers(varno_shared PRIVATE base/win.h)
+set_source_files_properties(${VARNO_PORTABLE} base/runtime_win.cpp base/primitives_win.cpp
+  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 target_include_directories(varno_shared PUBLIC base shared)
 target_link_libraries(varno_shared PUBLIC nocrt)
 

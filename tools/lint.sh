@@ -55,18 +55,24 @@ mingw_cxx_includes() {
 
 # The databases for clang-tidy, each file in one of them:
 #   native:        the native build (the portable pieces and the unit tests),
-#                  from build/native without its precompiled headers;
+#                  from build/native;
 #   build/fuzz:    the fuzz targets;
 #   windows:       what only the Windows build compiles (*_win.cpp, the program
 #                  mains, the test tools, the bench's floors), from build/windows
 #                  made fit for clang: for the MinGW target, without GCC-only
-#                  flags or precompiled headers, with the MinGW headers and none
-#                  of the host's.
+#                  flags, with the MinGW headers and none of the host's.
+# The test files that the build compiles with a precompiled header (the unit
+# tests' gtest, the test tools' windows.h) are read with the same header, made
+# by clang (which reads no GCC .gch) before any clang-tidy run: each is read as
+# the build compiles it, and those system headers are parsed once, not once a
+# file. The product's code is read as it stands, its own includes alone, without
+# its precompiled win.h: clang-tidy sees the macros of a precompiled header in
+# no file, and win.h is the product's own.
 # Also written: the file lists for cppcheck, by platform.
 make_lists() {
-  /usr/bin/python3 - "$root" "$out" $(mingw_cxx_includes) <<'EOF'
-import json, os, shlex, sys
-root, out, cxx_includes = sys.argv[1], sys.argv[2], sys.argv[3:]
+  /usr/bin/python3 - "$root" "$out" "$1" $(mingw_cxx_includes) <<'EOF'
+import json, os, shlex, subprocess, sys
+root, out, tool, cxx_includes = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 
 def load(preset):
     db = []
@@ -84,18 +90,45 @@ def load(preset):
 def is_test(path):  # test and bench tools
     return os.path.relpath(path, root).split(os.sep)[0] in ("tests", "bench")
 
-def without_pch(args):
-    """A command without the build's precompiled headers: clang reads no GCC .gch, and each file is
-    linted as it stands, its own includes alone."""
-    out = []
-    for a in args:
-        if out and out[-1] == "-include" and os.path.basename(a) == "cmake_pch.hxx":
-            out.pop()
-        elif a != "-Winvalid-pch":
-            out.append(a)
-    return out
+pchs = {}  # the build's header (cmake_pch.hxx) -> clang's .pch of it, and the command that makes it
 
-native = [dict(e, command=shlex.join(without_pch(shlex.split(e["command"])))) for e in load("native")]
+def with_clang_pch(args, file):
+    """A test file's command with clang's .pch of the build's precompiled header in place of the
+    header, the .pch made with the flags of the first command that uses it (clang refuses a .pch
+    made with other language options or macros, so a file it does not fit fails loudly); a product
+    file's without the header."""
+    for i, a in enumerate(args[:-1]):
+        if a == "-include" and os.path.basename(args[i + 1]) == "cmake_pch.hxx":
+            if not is_test(file):
+                return args[:i] + args[i + 2:]
+            header = args[i + 1]
+            pch = os.path.join(out, "pch", os.path.relpath(header, root).replace(os.sep, "_") + ".pch")
+            if header not in pchs:
+                flags = args[1:i] + args[i + 2:]
+                for option in ("-o", "-c"):  # the object and the source
+                    j = flags.index(option)
+                    del flags[j:j + 2]
+                pchs[header] = (pch, ["clang++"] + flags + ["-x", "c++-header", pch[:-4] + ".hxx", "-o", pch])
+            return args[:i] + ["-include-pch", pch] + args[i + 2:]
+    return args
+
+def build_pchs():
+    os.makedirs(os.path.join(out, "pch"), exist_ok=True)
+    runs = []
+    for header, (pch, cmd) in pchs.items():
+        # The header included, not the one compiled: it holds a pragma for included files alone, and
+        # clang, given it with -include, would take the GCC .gch beside it.
+        with open(pch[:-4] + ".hxx", "w") as f:
+            f.write(f'#include "{header}"\n')
+        runs.append((cmd, subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)))
+    for cmd, run in runs:
+        said = run.communicate()[0]
+        if run.returncode != 0:
+            sys.exit(f"lint: no precompiled header from {shlex.join(cmd)}\n{said}")
+
+native = [dict(e, command=shlex.join(with_clang_pch([a for a in shlex.split(e["command"]) if a != "-Winvalid-pch"],
+                                                   e["file"])))
+          for e in load("native")]
 seen = {os.path.realpath(e["file"]) for e in native}
 fuzz = [e for e in load("fuzz") if os.path.realpath(e["file"]) not in seen]
 seen |= {os.path.realpath(e["file"]) for e in fuzz}
@@ -107,13 +140,16 @@ for e in load("windows"):
     if os.path.realpath(e["file"]) in seen:
         continue
     seen.add(os.path.realpath(e["file"]))
-    args = [a for a in without_pch(shlex.split(e["command"])) if a not in gcc_only]
+    args = [a for a in shlex.split(e["command"]) if a not in gcc_only and a != "-Winvalid-pch"]
     args[1:1] = ["--target=x86_64-w64-mingw32", "--sysroot=/usr/x86_64-w64-mingw32"] + \
                 [f for d in cxx_includes for f in ("-isystem", d)]
-    windows.append({"directory": e["directory"], "file": e["file"], "command": shlex.join(args)})
+    windows.append({"directory": e["directory"], "file": e["file"], "command": shlex.join(with_clang_pch(args, e["file"]))})
 for name, entries in (("native", native), ("windows", windows)):
     os.makedirs(os.path.join(out, name), exist_ok=True)
     json.dump(entries, open(os.path.join(out, name, "compile_commands.json"), "w"), indent=1)
+
+if tool == "tidy":
+    build_pchs()
 
 jobs = []
 for db, entries in ((os.path.join(out, "native"), native), (os.path.join(root, "build", "fuzz"), fuzz),
@@ -170,7 +206,7 @@ cppcheck_run() {
   return $status
 }
 
-make_lists
+make_lists "$1"
 case "$1" in
   tidy) tidy ;;
   cppcheck) cppcheck_run ;;

@@ -42,7 +42,7 @@ if [ "$neighbour" = suite ]; then
     # What its e2e tests use: the Windows build, and a native tree configured for its lanes.
     (cd "$other" && cmake --preset windows >/dev/null && cmake --build --preset windows >/dev/null &&
       cmake --install build/windows >/dev/null &&
-      cmake --preset native -DVARNO_PRESETS=OFF -DVARNO_WINE_LANES="$cores" >/dev/null) >"$out/neighbour-build.log" 2>&1 ||
+      cmake --preset native -DVARNO_PRESETS=OFF >/dev/null) >"$out/neighbour-build.log" 2>&1 ||
       { echo "the neighbour did not build: $out/neighbour-build.log" >&2; exit 1; }
   fi
 fi

@@ -7,8 +7,13 @@ and folders of its own, so that tests in different lanes never see each other's 
 uninstall entry. VARNO_WINE_LANE picks the lane a process works in (0, the default, is the work
 folder itself; lane N lies in its lane-N folder).
 
-    python3 wine_session.py up [LANES]   start LANES sessions (default 1) side by side: Xvfb, the
-                                         prefix created or reused, wineserver, a warm-up
+    python3 wine_session.py lanes FILE   write CTest's resource file FILE: one "wine" resource per lane,
+                                         as many lanes as VARNO_WINE_LANES says, else two for each
+                                         processor this process may run on, eight at most
+    python3 wine_session.py up [LANES|FILE]
+                                         start LANES sessions (default 1), or as many as the resource
+                                         file FILE holds, side by side: Xvfb, the prefix created,
+                                         copied or reused, wineserver, a warm-up
     python3 wine_session.py down         stop exactly the processes that `up` started, in every lane;
                                          fails, saying why, when a lane did not keep its wineserver
                                          and its desktop process from `up` to here
@@ -25,6 +30,7 @@ import ctypes
 import fcntl
 import json
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -274,14 +280,11 @@ def up():
     # A server left from an earlier run would keep the new one from starting.
     subprocess.run(["wineserver", "-k"], env=env, timeout=60, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    fresh = not os.path.exists(os.path.join(PREFIX, "system.reg"))
+    if not os.path.exists(os.path.join(PREFIX, "system.reg")):
+        make_prefix(env)
     server, directory = start_server(env)
     state.update({"wineserver": server.pid, "wineserver_started": started(server.pid), "server_dir": directory})
     write_state(state)
-    if fresh:
-        subprocess.run(["wineboot", "-i"], env=env, timeout=300, check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        configure_prefix()
     # Warm up: the first Wine process of a run is by far the slowest.
     reg(["query", "HKCU\\Software\\Wine"], timeout=120)
     keeper, desktop = hold_desktop(env, display)
@@ -342,16 +345,25 @@ def lane_problems(state_file=STATE, leftovers=True, leftover_seconds=LEFTOVER_SE
     return problems
 
 
-def configure_prefix():
+def make_prefix(env):
+    """Creates the prefix that env names, as every lane has it, and returns once the wineserver that
+    served it has ended: only then is the whole registry on disk, where a copy takes it from."""
+    def run(args, timeout=STEP_SECONDS, check=False):
+        subprocess.run(args, env=env, timeout=timeout, check=check, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    os.makedirs(env["WINEPREFIX"], exist_ok=True)
+    run(["wineboot", "-i"], timeout=300, check=True)
     # Without a window manager every box needs about 2 s to close unless Wine manages no windows.
     for value in ("Managed", "Decorated"):
-        reg(["add", "HKCU\\Software\\Wine\\X11 Driver", "/v", value, "/t", "REG_SZ", "/d", "N", "/f"])
+        run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", value, "/t", "REG_SZ", "/d", "N", "/f"])
     # Otherwise every new process takes the program-files variables from here, not from its parent.
     for key in ("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion",
                 "HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion"):
         for value in ("ProgramFilesDir", "ProgramFilesDir (x86)", "ProgramW6432Dir"):
-            reg(["delete", key, "/v", value, "/f"])
-    wine(["wineboot", "-s"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+            run(["wine", "reg", "delete", key, "/v", value, "/f"])
+    run(["wine", "wineboot", "-s"], timeout=120)
+    run(["wineserver", "-w"], timeout=120)
 
 
 def down(state_file=STATE):
@@ -378,8 +390,71 @@ def down(state_file=STATE):
     return problems
 
 
+# A lane spends most of its time waiting on Wine: on two cores, the e2e tests alone took 125 s in
+# two lanes and 74 s in four, for the same processor time. Past eight lanes the longest tests, not
+# the lanes, set the time, and each lane's prefix takes 0.7 GB of disk.
+LANES_PER_PROCESSOR = 2
+MOST_LANES = 8
+
+
+def lanes_wanted():
+    """VARNO_WINE_LANES when it is set, else two lanes per processor this process may run on (a run
+    under `taskset -c 0,1` has four, whatever the machine), eight at most."""
+    wanted = os.environ.get("VARNO_WINE_LANES", "")
+    if wanted:
+        if not wanted.isdigit() or int(wanted) < 1:
+            sys.exit("VARNO_WINE_LANES must be a number of lanes, not %r" % wanted)
+        return int(wanted)
+    return min(LANES_PER_PROCESSOR * len(os.sched_getaffinity(0)), MOST_LANES)
+
+
+def write_resources(path, lanes):
+    """CTest's resource file: one "wine" resource of one slot per lane, so that each test it runs
+    gets a lane to itself."""
+    wine = [{"id": str(lane), "slots": 1} for lane in range(lanes)]
+    with open(path, "w") as f:
+        json.dump({"version": {"major": 1, "minor": 0}, "local": [{"wine": wine}]}, f)
+        f.write("\n")
+
+
+def resource_lanes(path):
+    """The number of lanes in CTest's resource file: the lanes it hands out, so the lanes to start."""
+    with open(path) as f:
+        return len(json.load(f)["local"][0]["wine"])
+
+
+def copy_prefixes(lanes):
+    """When lane 0 has no prefix yet, makes it and copies it for every other lane that has none:
+    a copy costs a second of the disk's, a new prefix several seconds of every processor. A copy
+    has its own files and its own inode, so its own wineserver; the file naming the server's
+    folder is left out, so that each lane's server makes its own."""
+    source = os.path.join(lane_work(0), "prefix")
+    if os.path.exists(os.path.join(source, "system.reg")):
+        return
+    xvfb, display = start_xvfb()
+    try:
+        make_prefix(dict(wine_env(display), WINEPREFIX=source))
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+    copies = []
+    for lane in range(1, lanes):
+        target = os.path.join(lane_work(lane), "prefix")
+        if os.path.exists(os.path.join(target, "system.reg")):
+            continue
+        shutil.rmtree(target, ignore_errors=True)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        copies.append((target, subprocess.Popen(["cp", "-a", "--", source, target])))
+    for target, cp in copies:
+        if cp.wait() != 0:
+            raise RuntimeError("the prefix could not be copied to %s" % target)
+        if os.path.exists(os.path.join(target, "wineserver")):
+            os.remove(os.path.join(target, "wineserver"))
+
+
 def up_lanes(lanes):
     """Starts every lane in a process of its own, all at once; fails when one fails."""
+    copy_prefixes(lanes)
     runs = [subprocess.Popen([sys.executable, os.path.abspath(__file__), "up"],
                              env=dict(os.environ, VARNO_WINE_LANE=str(lane))) for lane in range(lanes)]
     if any(r.wait() != 0 for r in runs):
@@ -405,6 +480,10 @@ def main():
         up()
     elif len(sys.argv) == 3 and sys.argv[1] == "up" and sys.argv[2].isdigit() and int(sys.argv[2]) > 0:
         up_lanes(int(sys.argv[2]))
+    elif len(sys.argv) == 3 and sys.argv[1] == "up" and os.path.isfile(sys.argv[2]):
+        up_lanes(resource_lanes(sys.argv[2]))
+    elif len(sys.argv) == 3 and sys.argv[1] == "lanes":
+        write_resources(sys.argv[2], lanes_wanted())
     elif len(sys.argv) == 2 and sys.argv[1] == "down":
         down_lanes()
     else:
