@@ -225,6 +225,11 @@ TEST(FindProgram, ProbeOrder) {
          "reg",
          {"C:\\A\\reg.exe"}},
         {"no PATH: no probe at all", {{"PATHEXT", ".exe"}}, "reg", {}},
+        // A and Z, the ends of the upper case, are lowered; their neighbours and the lower case are not.
+        {"PATHEXT's letters from A to Z lowered, nothing else",
+         {{"PATH", "C:\\A"}, {"PATHEXT", ".AZ;.@[;.az;.`{;.MQ"}, {"NoDefaultCurrentDirectoryInExePath", ""}},
+         "reg",
+         {"C:\\A\\reg.az", "C:\\A\\reg.@[", "C:\\A\\reg.az", "C:\\A\\reg.`{", "C:\\A\\reg.mq"}},
         // clang-format on
     };
     for (const ProbeCase& c : cases) {
