@@ -58,10 +58,13 @@ TEST(PathJoin, Rules) {
     EXPECT_EQ(s(pathJoin({"", ""})), "") << "only empty elements";
     EXPECT_EQ(s(pathJoin({"", "a", "", "b"})), "a\\b") << "empty elements skipped";
     EXPECT_EQ(s(pathJoin({"C:", "x"})), "C:x") << "bare drive gives drive-relative";
+    EXPECT_EQ(s(pathJoin({"C:", "", "x"})), "C:x") << "an empty element after a bare drive changes nothing";
     EXPECT_EQ(s(pathJoin({"C:", "\\x"})), "C:\\x") << "bare drive then rooted element";
     EXPECT_EQ(s(pathJoin({"C:\\", "x"})), "C:\\x") << "root then element";
     EXPECT_EQ(s(pathJoin({"\\", "\\server", "share"})), "\\server\\share")
         << "separators that meet never form a UNC prefix";
+    EXPECT_EQ(s(pathJoin({"\\", "\\", "server", "share"})), "\\server\\share")
+        << "nor does an element that is one separator";
     EXPECT_EQ(s(pathJoin({"ab:c", "d"})), ".\\ab:c\\d") << "colon element stays relative";
     EXPECT_EQ(s(pathJoin({"a:b", "c"})), "a:b\\c") << "a letter and a colon is a drive";
     EXPECT_EQ(s(pathJoin({"\\\\srv\\sh", "a"})), "\\\\srv\\sh\\a") << "UNC base";
@@ -186,6 +189,7 @@ TEST(PathQueries, Dir) {
               "C:\\Program Files\\Google\\Chrome\\Application");
     EXPECT_EQ(s(pathDir("C:\\chrome.exe")), "C:\\");
     EXPECT_EQ(s(pathDir("chrome.exe")), ".");
+    EXPECT_EQ(s(pathDir("C:chrome.exe")), "C:.") << "the current folder of the drive";
 }
 
 // head, then as many "a" as make the text `units` UTF-16 units long, then tail.
@@ -268,6 +272,7 @@ TEST(ExtendedPath, Table) {
         {"full path neither drive nor share: as written", ofUnits("x\\", 300), ofUnits("x\\", 300), file,
          ofUnits("x\\", 300)},
         {"a full path too short to hold a share: as written", "\\\\", "\\\\", 1, "\\\\"},
+        {"the shortest full path, at a limit as short", "C:\\x", "C:\\x", 4, "\\\\?\\C:\\x"},
     };
     for (const ExtendedCase& c : cases) EXPECT_EQ(callForm(c.written, c.full, c.limit), c.want) << c.why;
 }
