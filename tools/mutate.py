@@ -430,6 +430,7 @@ def main():
                          key=lambda m: (m["file"], m["line"]))
     print("%d mutants (%d marked equivalent, not run)" % (len(mutants), len(skipped)), flush=True)
     if args.list:
+        signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # a reader such as head may stop early
         for m in mutants:
             print(describe(m))
         sys.stdout.flush()
