@@ -170,8 +170,7 @@ def line_mutants(line):
                              stripped)
             and not re.match(r"(const|constexpr|static|inline|extern)\b", stripped)
             and not re.match(r"[\w:<>,* &]+ [*&]?\w+( = .*)?;$", stripped)  # a declaration
-            and not re.match(r"(const )?[\w:<>]+[ *&]+\w+\(", stripped)  # a function's or an object's
-            and not stripped.startswith('"')):  # the last piece of a text
+            and not re.match(r"(const )?[\w:<>]+[ *&]+\w+\(", stripped)):  # a function's or an object's
         indent = line[:len(line) - len(line.lstrip())]
         out.append(("deleted", indent + ";"))
     for m in re.finditer(r"\b([A-Za-z_]\w*)\(", code):
