@@ -177,7 +177,7 @@ class UninstallerTest(WineTest):
         # current folder too: the PATH program runs only when the current folder is skipped or
         # holds that very file.
         def another(case, there):
-            shutil.copyfile(programs.double("slow"), there)
+            shutil.copyfile(programs.CHROME_DOUBLE, there)
 
         def copy(case, there):
             shutil.copyfile(os.path.join(case.bin, oracle.POWERSHELL), there)
@@ -204,10 +204,14 @@ class UninstallerTest(WineTest):
         for label, put, env, runs in rows:
             with self.subTest(label):
                 case = Case("uninstall-search-" + label.replace(" ", "-").replace(",", ""))
+                # reg.exe, searched for too, from the case's own folder: a double that ends at once.
+                case.put_double("slow", as_name="reg")
+                case.only_bin_on_path()
                 put(case, os.path.join(case.cwd, oracle.POWERSHELL))
-                r = self.uninstall(case, program=programs.UNINSTALLER_EXE, env=env)
+                r = self.uninstall(case, program=programs.UNINSTALLER_EXE, env=dict(env, VARNO_SLOW_EXIT="0"))
                 self.assertEqual([b["text"] for b in r.boxes], [CONFIRM, FAREWELL], r)
-                self.assertEqual(case.records("slow"), [], "the current folder's program never runs")
+                self.assertEqual(len(case.records("slow")), 1, "reg.exe ran")
+                self.assertEqual(case.records("chrome"), [], "the current folder's program never runs")
                 removal = [x for x in case.records("powershell") if x["argv"][1:5] == oracle.REMOVAL_ARGS[:4]]
                 self.assertEqual(len(removal), 1 if runs else 0, removal)
                 if runs:
