@@ -8,7 +8,7 @@ the tests that cover the file and lists the faults that no test caught.
 Options:
     --sample N      N mutants drawn at random (--seed S, 1 by default) instead of all of them
     --jobs N        builds side by side for the unit side (4 by default)
-    --no-e2e        the portable files alone (the unit tests); the others are listed as not run
+    --no-e2e        the portable .cpp files alone (the unit tests); the others, headers too, not run
     --list          list the mutants and run nothing
 
 The faults: a relational or logical operator changed (< <=, > >=, == !=, && ||), a condition
@@ -170,7 +170,8 @@ def line_mutants(line):
                              stripped)
             and not re.match(r"(const|constexpr|static|inline|extern)\b", stripped)
             and not re.match(r"[\w:<>,* &]+ [*&]?\w+( = .*)?;$", stripped)  # a declaration
-            and not re.match(r"(const )?[\w:<>]+[ *&]+\w+\(", stripped)):  # a function's or an object's
+            and not re.match(r"(const )?[\w:<>]+[ *&]+\w+\(", stripped)  # a function's or an object's
+            and not re.search(r"= (default|delete);$", stripped)):  # a member the compiler makes or refuses
         indent = line[:len(line) - len(line.lstrip())]
         out.append(("deleted", indent + ";"))
     for m in re.finditer(r"\b([A-Za-z_]\w*)\(", code):
@@ -440,9 +441,6 @@ def main():
     portable = portable_files()
     unit = [m for m in mutants if m["file"] in portable]
     e2e = [m for m in mutants if m["file"] not in portable]
-    if args.no_e2e:
-        unit += [m for m in e2e if m["file"].endswith(".h")]
-        e2e = [m for m in e2e if not m["file"].endswith(".h")]
     outcome = {}
     stop = threading.Event()
     signal.signal(signal.SIGTERM, signal.default_int_handler)
@@ -509,7 +507,7 @@ def main():
         score = "%5.0f%%" % (100.0 * k / (k + s)) if k + s else "     -"
         print("%-12s %6d %6d %8d %8d %s" % (folder, k, s, nb, nr, score))
     if not_run:
-        print("\n%d mutants of Windows files not run (--no-e2e)" % len(not_run))
+        print("\n%d mutants of Windows files and headers not run (--no-e2e)" % len(not_run))
     print("\nsurvived: %d" % len(survivors))
     for m in survivors:
         print("  " + describe(m))
