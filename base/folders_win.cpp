@@ -32,7 +32,7 @@ Error makeFolders(const Sv& path) {
             Error e = makeFolders(path.sub(0, parent));
             if (e) return e;
         }
-        if (CreateDirectoryW(fsPath(path, folderCallLimit), nullptr)) return Error();
+        if (CreateDirectoryW(fsPath(path, FileCall::createDirectory), nullptr)) return Error();
         code = GetLastError();
         // Made meanwhile by someone else, or a file there after all.
         a = attributes(path);

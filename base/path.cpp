@@ -149,3 +149,13 @@ size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit) {
     memmove(buf, start, len * sizeof(char16_t));
     return len;
 }
+
+size_t callLimit(FileCall call) { return call == FileCall::createDirectory ? folderCallLimit : fileCallLimit; }
+
+const char16_t* callPath(const char16_t* plain, char16_t* buf, size_t fullLen, size_t limit) {
+    // A path the system cannot resolve goes as written too.
+    size_t n = fullLen ? extendedPath(buf, fullLen, limit) : 0;
+    if (!n) return plain;
+    buf[n] = 0;
+    return buf;
+}

@@ -42,6 +42,12 @@ Str absolutePath(const Sv& path);
 constexpr size_t folderCallLimit = 248;
 constexpr size_t fileCallLimit = 260;
 
+// The file calls the programs make, by the limit they put on a plain path.
+enum class FileCall { createDirectory, other };
+
+// The limit of call, as above.
+size_t callLimit(FileCall call);
+
 // Units in front of a full path that extendedPath needs for its prefix.
 constexpr size_t extendedRoom = 7;
 
@@ -57,3 +63,10 @@ constexpr size_t extendedRoom = 7;
 // buf: \\?\ and the full path (C:\x), or \\?\UNC and the full path less its
 // first "\" (\\server\share\x); the result is its length.
 size_t extendedPath(char16_t* buf, size_t fullLen, size_t limit);
+
+// What a call with `limit` gets for a path: plain (the path as written, in
+// UTF-16, null when it has none), or its extended-length form, which
+// extendedPath builds in buf from the full path there (fullLen units after
+// extendedRoom; 0 when the system could not resolve the path), with a NUL
+// put after it.
+const char16_t* callPath(const char16_t* plain, char16_t* buf, size_t fullLen, size_t limit);

@@ -22,6 +22,7 @@ struct Units {
 Units plainPath, fullPath;
 
 wchar_t* wide(char16_t* units) { return reinterpret_cast<wchar_t*>(units); }
+const wchar_t* wide(const char16_t* units) { return reinterpret_cast<const wchar_t*>(units); }
 
 // path in UTF-16 in plainPath, or null when it holds a NUL byte.
 const wchar_t* asWritten(const Sv& path) {
@@ -43,14 +44,10 @@ size_t resolve(const wchar_t* plain, size_t room) {
 
 }  // namespace
 
-const wchar_t* fsPath(const Sv& path, size_t limit) {
+const wchar_t* fsPath(const Sv& path, FileCall call) {
     const wchar_t* plain = asWritten(path);
-    // A path the system cannot resolve goes as written too.
     size_t full = plain ? resolve(plain, extendedRoom) : 0;
-    size_t n = full ? extendedPath(fullPath.p, full, limit) : 0;
-    if (!n) return plain;
-    fullPath.p[n] = 0;
-    return wide(fullPath.p);
+    return wide(callPath(reinterpret_cast<const char16_t*>(plain), fullPath.p, full, callLimit(call)));
 }
 
 Str absolutePath(const Sv& path) {

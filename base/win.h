@@ -20,12 +20,12 @@ extern DWORD dllSearch;  // NOLINT(bugprone-dynamic-static-initializers): a decl
 inline const wchar_t* wideText(const U16& u) { return reinterpret_cast<const wchar_t*>(u.ptr()); }
 
 // The path in the form a file call takes: the extended-length "\\?\" form
-// when its full path is too long for the call's classic limit (path.h), which
+// when its full path is too long for the call's classic limit (callPath in path.h), which
 // the programs cannot lift otherwise (a manifest's long-path awareness holds
 // only where policy allows it, so theirs declares none). Only the call sees
 // this form; null when the path holds a NUL byte. The text lies in a buffer
 // that the next fsPath call reuses: hand it to one call right away.
-const wchar_t* fsPath(const Sv& path, size_t limit = fileCallLimit);
+const wchar_t* fsPath(const Sv& path, FileCall call = FileCall::other);
 
 // The handle information of path, opened with access 0 and the CreateFileW
 // flags given (FILE_FLAG_BACKUP_SEMANTICS for folders, with

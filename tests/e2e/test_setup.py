@@ -7,7 +7,7 @@ import unittest
 import oracle
 import programs
 from oracle import COMPLETED, describe
-from testcase import Case, WineTest, read
+from testcase import Case, WineTest, read, tree
 from wine_session import STEP_SECONDS, winpath
 
 
@@ -87,6 +87,28 @@ class SetupTest(WineTest):
                 self.assertEqual(os.listdir(case.local), [])
                 self.assertEqual(sorted(os.listdir(case.root)), sorted(before + ["result-1.json"]))
                 self.assertEqual(r.started(oracle.LAUNCHER), [])
+
+    def test_relative_locations(self):
+        # A location made from a relative variable lies in the setup's current folder, where none of
+        # its folders exists yet: each is made from the first.
+        for label, env, local, roaming in (
+                ("APPDATA empty", {"APPDATA": ""}, None, ""),
+                ("LOCALAPPDATA relative", {"LOCALAPPDATA": "rel\\local"}, os.path.join("rel", "local"), None)):
+            with self.subTest(label):
+                case = Case("setup-relative-" + label.split()[0].lower())
+                case.put_chrome()
+                r = case.run(programs.SETUP_EXE, answers=["ok"], env=env)
+                self.assertEqual([b["text"] for b in r.boxes], [COMPLETED], r)
+                # Where each thing landed: the relative locations under the current folder.
+                where = oracle.Locations(os.path.join(case.cwd, local) if local is not None else case.local,
+                                         os.path.join(case.cwd, roaming) if roaming is not None else case.roaming)
+                self.assertInstalled(where)
+                self.assertTrue(os.path.isfile(where.start_menu_lnk), sorted(tree(case.cwd)))
+                self.assertTrue(os.path.isdir(where.chrome_profile), "the launcher ran: %s" % sorted(tree(case.cwd)))
+                if local is not None:
+                    self.assertEqual(os.listdir(case.local), [])
+                if roaming is not None:
+                    self.assertFalse(os.path.exists(case.start_menu))
 
     def test_file_in_place_of_a_folder(self):
         # The description is that of ERROR_PATH_NOT_FOUND in both cases, also where the

@@ -8,7 +8,8 @@ import oracle
 import programs
 from hostile_names import pick
 from oracle import CONFIRM, FAREWELL
-from testcase import Case, WineTest, console, tree
+from testcase import CASES, Case, WineTest, console, tree
+from wine_session import winpath
 
 
 def users_own(case):
@@ -170,6 +171,94 @@ class UninstallerTest(WineTest):
         self.assertEqual(tree(case.cwd), before)
         self.assertEqual(case.records("powershell")[2:], [], "no removal started")
         self.assertFalse(programs.uninstall_entry(case)["exists"], "the entry needs no variable and still goes")
+
+    def test_powershell_found_beside_the_current_folder(self):
+        # The removal's powershell.exe by the program search, with something of that name in the
+        # current folder too: the PATH program runs only when the current folder is skipped or
+        # holds that very file.
+        def another(case, there):
+            shutil.copyfile(programs.CHROME_DOUBLE, there)
+
+        def copy(case, there):
+            shutil.copyfile(os.path.join(case.bin, oracle.POWERSHELL), there)
+
+        def hard_link(case, there):
+            os.link(os.path.join(case.bin, oracle.POWERSHELL), there)
+
+        def symbolic_link(case, there):
+            # A Unix link, which Wine shows as the file it leads to, so the same file. A Windows
+            # symbolic link is a file of its own, and the search opens a link itself: there the
+            # search fails (the unit table's row). This Wine makes none (CreateSymbolicLinkW is a
+            # stub before Wine 10.20).
+            os.symlink(os.path.join(case.bin, oracle.POWERSHELL), there)
+
+        rows = (
+            ("another program", another, {}, False),
+            ("another program, current folder skipped", another, {"NoDefaultCurrentDirectoryInExePath": "1"}, True),
+            ("another program, skipped by an empty variable", another, {"NoDefaultCurrentDirectoryInExePath": ""},
+             True),
+            ("a copy of the PATH program", copy, {}, False),
+            ("a hard link of the PATH program", hard_link, {}, True),
+            ("a symbolic link to the PATH program", symbolic_link, {}, True),
+        )
+        for label, put, env, runs in rows:
+            with self.subTest(label):
+                case = Case("uninstall-search-" + label.replace(" ", "-").replace(",", ""))
+                # reg.exe, searched for too, from the case's own folder: a double that ends at once.
+                case.put_double("slow", as_name="reg")
+                case.only_bin_on_path()
+                put(case, os.path.join(case.cwd, oracle.POWERSHELL))
+                r = self.uninstall(case, program=programs.UNINSTALLER_EXE, env=dict(env, VARNO_SLOW_EXIT="0"))
+                self.assertEqual([b["text"] for b in r.boxes], [CONFIRM, FAREWELL], r)
+                self.assertEqual(len(case.records("slow")), 1, "reg.exe ran")
+                self.assertEqual(case.records("chrome"), [], "the current folder's program never runs")
+                removal = [x for x in case.records("powershell") if x["argv"][1:5] == oracle.REMOVAL_ARGS[:4]]
+                self.assertEqual(len(removal), 1 if runs else 0, removal)
+                if runs:
+                    started = r.started(oracle.POWERSHELL)
+                    self.assertEqual([p["image"].lower() for p in started],
+                                     [winpath(os.path.join(case.bin, oracle.POWERSHELL)).lower()], "the PATH program")
+
+    def test_removal_folder_at_the_length_limit(self):
+        # LOCALAPPDATA is the removal's working folder up to the longest a current folder can be;
+        # one unit more and the removal runs in its root instead.
+        for label, units, cwd in (("at the limit", LONGEST_WORK_DIR, None), ("one over", LONGEST_WORK_DIR + 1, "Z:")):
+            with self.subTest(label):
+                name = "uninstall-workdir-%d" % units
+                case = Case(name, local=local_of_units(name, units))
+                self.assertEqual(len(case.windows.local), units)
+                # The installed files beyond MAX_PATH, the uninstaller run from the build: the driver
+                # starts no program by a path that long.
+                for path in (case.launcher, os.path.join(case.data_dir, "profile.txt")):
+                    os.makedirs(os.path.dirname(path), exist_ok=True)
+                    with open(path, "w") as f:
+                        f.write("the product's")
+                r = self.uninstall(case, program=programs.UNINSTALLER_EXE)
+                self.assertEqual([b["text"] for b in r.boxes], [CONFIRM, FAREWELL], r)
+                runs = [x for x in case.records("powershell") if x["argv"][1:5] == oracle.REMOVAL_ARGS[:4]]
+                self.assertEqual(len(runs), 1, runs)
+                self.assertEqual(runs[0]["cwd"].rstrip("\\"), cwd or case.windows.local)
+                self.assertFalse(os.path.exists(case.install_dir))
+                self.assertFalse(os.path.exists(case.data_dir))
+                self.assertTrue(os.path.isdir(case.local))
+
+
+# The longest current folder a process can have, in UTF-16 units, without the NUL.
+LONGEST_WORK_DIR = 258
+
+
+def local_of_units(name, units):
+    """A LOCALAPPDATA for the case `name` whose Windows form is `units` units long, in elements short
+    enough for the file system."""
+    start = len(winpath(os.path.join(CASES, name, "l")))
+    elements, left = [], units - start + 1
+    while left > 0:
+        n = min(left, 100)
+        if left - n == 1:  # a separator and no room left for a name after it
+            n -= 1
+        elements.append("l" * n)
+        left -= n + 1
+    return os.path.join(*elements)
 
 
 if __name__ == "__main__":

@@ -58,6 +58,13 @@ TEST(CommandLine, RoundTripThroughTheSplitter) {
     }
 }
 
+// An argument that is part of a longer text ends where its view does: the blank after it is not its own.
+TEST(CommandLine, ArgumentsAsViews) {
+    const char text[] = "ab c";
+    const Sv args[] = {Sv(text, 2)};
+    EXPECT_EQ(s(commandLine("p", args, 1)), "p ab");
+}
+
 TEST(CommandLine, ProgramName) {
     EXPECT_EQ(line("C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe", {}),
               "\"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe\"")

@@ -58,10 +58,13 @@ TEST(PathJoin, Rules) {
     EXPECT_EQ(s(pathJoin({"", ""})), "") << "only empty elements";
     EXPECT_EQ(s(pathJoin({"", "a", "", "b"})), "a\\b") << "empty elements skipped";
     EXPECT_EQ(s(pathJoin({"C:", "x"})), "C:x") << "bare drive gives drive-relative";
+    EXPECT_EQ(s(pathJoin({"C:", "", "x"})), "C:x") << "an empty element after a bare drive changes nothing";
     EXPECT_EQ(s(pathJoin({"C:", "\\x"})), "C:\\x") << "bare drive then rooted element";
     EXPECT_EQ(s(pathJoin({"C:\\", "x"})), "C:\\x") << "root then element";
     EXPECT_EQ(s(pathJoin({"\\", "\\server", "share"})), "\\server\\share")
         << "separators that meet never form a UNC prefix";
+    EXPECT_EQ(s(pathJoin({"\\", "\\", "server", "share"})), "\\server\\share")
+        << "nor does an element that is one separator";
     EXPECT_EQ(s(pathJoin({"ab:c", "d"})), ".\\ab:c\\d") << "colon element stays relative";
     EXPECT_EQ(s(pathJoin({"a:b", "c"})), "a:b\\c") << "a letter and a colon is a drive";
     EXPECT_EQ(s(pathJoin({"\\\\srv\\sh", "a"})), "\\\\srv\\sh\\a") << "UNC base";
@@ -147,20 +150,46 @@ TEST(Locations, StartMenuShortcutIsTheFolderAndTheName) {
     }
 }
 
-TEST(PathQueries, VolumeAbsDir) {
-    EXPECT_EQ(pathVolumeLen("C:\\x"), 2u);
-    EXPECT_EQ(pathVolumeLen("\\\\srv\\share\\x"), 11u);
-    EXPECT_EQ(pathVolumeLen("\\\\srv"), 0u) << "a server without a share is no volume";
-    EXPECT_EQ(pathVolumeLen("1:\\x"), 0u) << "drive letters are letters";
-    EXPECT_TRUE(pathIsAbs("C:\\x"));
-    EXPECT_TRUE(pathIsAbs("\\\\srv\\share"));
-    EXPECT_FALSE(pathIsAbs("C:x"));
-    EXPECT_FALSE(pathIsAbs("\\x"));
-    EXPECT_FALSE(pathIsAbs("x\\y"));
+struct VolumeCase {
+    const char* path;
+    size_t volume;  // pathVolumeLen
+    bool abs;       // pathIsAbs
+    const char* why;
+};
+
+TEST(PathQueries, VolumeAndAbs) {
+    const VolumeCase cases[] = {
+        // clang-format off
+        {"C:\\x", 2, true, "a drive path"},
+        {"C:x", 2, false, "drive-relative"},
+        {"C:", 2, false, "a bare drive"},
+        {"1:\\x", 0, false, "drive letters are letters"},
+        {"\\\\srv\\share\\x", 11, true, "a share path"},
+        {"\\\\srv\\share", 11, true, "a share's root"},
+        {"//srv/share/x", 11, true, "a share written with forward separators"},
+        {"\\\\s\\t", 5, true, "one-letter server and share"},
+        {"\\\\srv", 0, false, "a server without a share is no volume"},
+        {"\\\\srv\\", 0, false, "an empty share name is no volume"},
+        {"\\\\srv\\\\x", 0, false, "an empty share name before a separator"},
+        {"\\\\\\x", 0, false, "an empty server name is no volume"},
+        {"\\\\\\x\\y", 0, false, "an empty server name before a share"},
+        {"\\\\", 0, false, "two separators alone"},
+        {"\\x", 0, false, "rooted on the current drive"},
+        {"x\\y", 0, false, "relative"},
+        // clang-format on
+    };
+    for (const VolumeCase& c : cases) {
+        EXPECT_EQ(pathVolumeLen(Sv::ofCString(c.path)), c.volume) << c.why << ": " << c.path;
+        EXPECT_EQ(pathIsAbs(Sv::ofCString(c.path)), c.abs) << c.why << ": " << c.path;
+    }
+}
+
+TEST(PathQueries, Dir) {
     EXPECT_EQ(s(pathDir("C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe")),
               "C:\\Program Files\\Google\\Chrome\\Application");
     EXPECT_EQ(s(pathDir("C:\\chrome.exe")), "C:\\");
     EXPECT_EQ(s(pathDir("chrome.exe")), ".");
+    EXPECT_EQ(s(pathDir("C:chrome.exe")), "C:.") << "the current folder of the drive";
 }
 
 // head, then as many "a" as make the text `units` UTF-16 units long, then tail.
@@ -174,10 +203,13 @@ std::string callForm(const std::string& written, const std::string& full, size_t
     U16 f = toUtf16(sv(full));
     std::vector<char16_t> buf(extendedRoom + f.size() + 1, u'#');
     std::copy(f.ptr(), f.ptr() + f.size() + 1, buf.begin() + extendedRoom);
-    size_t n = extendedPath(buf.data(), f.size(), limit);
-    if (n == 0) return written;
-    EXPECT_LT(n, buf.size()) << "room for the NUL the caller puts after it";
-    return s(fromUtf16(buf.data(), n));
+    U16 plain = toUtf16(sv(written));
+    const char16_t* got = callPath(plain.ptr(), buf.data(), f.size(), limit);
+    if (got == plain.ptr()) return written;
+    EXPECT_EQ(got, buf.data()) << "the extended form lies at the start of buf";
+    size_t n = std::char_traits<char16_t>::length(got);
+    EXPECT_LT(n, buf.size()) << "room for the NUL after it";
+    return s(fromUtf16(got, n));
 }
 
 struct ExtendedCase {
@@ -240,8 +272,44 @@ TEST(ExtendedPath, Table) {
         {"full path neither drive nor share: as written", ofUnits("x\\", 300), ofUnits("x\\", 300), file,
          ofUnits("x\\", 300)},
         {"a full path too short to hold a share: as written", "\\\\", "\\\\", 1, "\\\\"},
+        {"the shortest full path, at a limit as short", "C:\\x", "C:\\x", 4, "\\\\?\\C:\\x"},
     };
     for (const ExtendedCase& c : cases) EXPECT_EQ(callForm(c.written, c.full, c.limit), c.want) << c.why;
+}
+
+struct CallCase {
+    const char* why;
+    FileCall call;
+    size_t fullLen;  // units of the full path C:\aaa...
+    bool extended;
+};
+
+// Which form each call gets: CreateDirectoryW's own limit, MAX_PATH for the others.
+TEST(ExtendedPath, EachCallAtItsLimit) {
+    const CallCase cases[] = {
+        // clang-format off
+        {"CreateDirectoryW, one short of its limit", FileCall::createDirectory, 247, false},
+        {"CreateDirectoryW at its limit", FileCall::createDirectory, 248, true},
+        {"CreateDirectoryW well beyond it", FileCall::createDirectory, 400, true},
+        {"another call at CreateDirectoryW's limit", FileCall::other, 248, false},
+        {"another call one short of MAX_PATH", FileCall::other, 259, false},
+        {"another call at MAX_PATH", FileCall::other, 260, true},
+        // clang-format on
+    };
+    for (const CallCase& c : cases) {
+        std::string full = ofUnits("C:\\", c.fullLen);
+        std::string want = c.extended ? "\\\\?\\" + full : "plain";
+        EXPECT_EQ(callForm("plain", full, callLimit(c.call)), want) << c.why;
+    }
+    EXPECT_EQ(callLimit(FileCall::createDirectory), 248u);
+    EXPECT_EQ(callLimit(FileCall::other), 260u);
+}
+
+// A path the system could not resolve (no full path), or one that has no UTF-16 form, goes as it is.
+TEST(ExtendedPath, NoFullPath) {
+    const char16_t plain[] = u"C:\\x";
+    EXPECT_EQ(callPath(plain, nullptr, 0, fileCallLimit), plain);
+    EXPECT_EQ(callPath(nullptr, nullptr, 0, fileCallLimit), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ const int dangling = -1;  // identity that makes a node a link to nothing
 struct Node {
     const char* path;
     int identity;
+    const char* linkTo = nullptr;  // set: a symbolic link to that path, whatever the identity
 };
 
 struct Case {
@@ -28,7 +29,9 @@ struct Case {
 void setUp(const Case& c) {
     FakeSetup setup{c.env, {}, {}, {}};
     for (const Node& n : c.nodes) {
-        if (n.identity == folder)
+        if (n.linkTo)
+            setup.links.push_back({n.path, n.linkTo});
+        else if (n.identity == folder)
             setup.folders.push_back(n.path);
         else if (n.identity == dangling)
             setup.links.push_back({n.path, "C:\\gone"});
@@ -68,6 +71,9 @@ TEST(FindProgram, OutcomeTable) {
         {"current folder, then the same file through an absolute entry: the PATH path",
          {{"PATH", "C:\\Windows"}}, {{"reg.exe", 1}, {"C:\\Windows\\reg.exe", 1}}, "reg.exe",
          "C:\\Windows\\reg.exe"},
+        {"current folder, a symbolic link to the PATH file, which is a file of its own: fails",
+         {{"PATH", "C:\\Windows"}}, {{"reg.exe", 0, "C:\\Windows\\reg.exe"}, {"C:\\Windows\\reg.exe", 1}}, "reg.exe",
+         nullptr},
         {"current folder, then a different file through an absolute entry: fails",
          {{"PATH", "C:\\Windows"}}, {{"reg.exe", 1}, {"C:\\Windows\\reg.exe", 2}}, "reg.exe", nullptr},
         {"current folder match and PATH exhausted: fails",
@@ -225,6 +231,19 @@ TEST(FindProgram, ProbeOrder) {
          "reg",
          {"C:\\A\\reg.exe"}},
         {"no PATH: no probe at all", {{"PATHEXT", ".exe"}}, "reg", {}},
+        {"PATHEXT's first item without its dot",
+         {{"PATH", "C:\\A"}, {"PATHEXT", "EXE;.CMD"}, {"NoDefaultCurrentDirectoryInExePath", ""}},
+         "reg",
+         {"C:\\A\\reg.exe", "C:\\A\\reg.cmd"}},
+        {"a name whose one dot is its first character has an extension",
+         {{"PATH", "C:\\A"}, {"PATHEXT", ".EXE"}, {"NoDefaultCurrentDirectoryInExePath", ""}},
+         ".cfg",
+         {"C:\\A\\.cfg", "C:\\A\\.cfg.exe"}},
+        // A and Z, the ends of the upper case, are lowered; their neighbours and the lower case are not.
+        {"PATHEXT's letters from A to Z lowered, nothing else",
+         {{"PATH", "C:\\A"}, {"PATHEXT", ".AZ;.@[;.az;.`{;.MQ"}, {"NoDefaultCurrentDirectoryInExePath", ""}},
+         "reg",
+         {"C:\\A\\reg.az", "C:\\A\\reg.@[", "C:\\A\\reg.az", "C:\\A\\reg.`{", "C:\\A\\reg.mq"}},
         // clang-format on
     };
     for (const ProbeCase& c : cases) {

@@ -14,6 +14,7 @@ TEST(FillScript, Placeholders) {
     EXPECT_EQ(s(fillScript("100% %d %s", {"v"})), "100% %d v") << "other percent signs untouched";
     EXPECT_EQ(s(fillScript("%s and %s", {"one"})), "one and %s") << "placeholder without a value";
     EXPECT_EQ(s(fillScript("end %", {"v"})), "end %") << "lone percent at the end";
+    EXPECT_EQ(s(fillScript(Sv("end %s", 5), {"v"})), "end %") << "the template ends where its view does";
     EXPECT_EQ(s(fillScript("'%s'", {"$env:x `n %PATH%"})), "'$env:x `n %PATH%'") << "nothing else is escaped";
     EXPECT_EQ(s(fillScript("'%s' '%s'", {"it's", "jo\xe2\x80\x99o"})), "'it''s' 'jo\xe2\x80\x99\xe2\x80\x99o'")
         << "values go in escaped";

@@ -40,6 +40,7 @@ TEST(Utf16, Conversion) {
         {"\xf5\x80\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, "F5 leads four bytes past U+10FFFF"},
         {"\xf7\xbf\xbf\xbf", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, "so does F7"},
         {"\xf8\x88\x80\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, "no five-byte form"},
+        {"\xf8\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, "F8 leads nothing, not even four bytes read as U+10000"},
         {"\xdf\xbf\xe0\xa0\x80", {0x7FF, 0x800}, "the last two-byte and the first three-byte code point"},
         {"\xef\xbf\xbf\xf0\x90\x80\x80", {0xFFFF, 0xD800, 0xDC00}, "the last three-byte and the first four-byte one"},
         {"N\xc3\xa3o\n\nx", {'N', 0xE3, 'o', '\n', '\n', 'x'}, "line feeds stay single units"},
@@ -52,6 +53,16 @@ TEST(Utf16, Conversion) {
         std::vector<char16_t> want = c.out;
         want.push_back(0);
         EXPECT_EQ(units(u), want) << c.why;
+    }
+}
+
+// A block of n units to be filled (a read from the system), with room for its terminator.
+TEST(Utf16, BlockOfUnits) {
+    for (size_t n : {0, 1, 256}) {
+        U16 u(n);
+        EXPECT_EQ(u.size(), n);
+        for (size_t i = 0; i < n; i++) u.data()[i] = u'x';
+        EXPECT_EQ(u.ptr()[n], 0) << n;
     }
 }
 
