@@ -265,13 +265,13 @@ def sync(copy, files):
         f.write("\n".join(files) + "\n")
 
 
-def run(cmd, cwd, timeout, log):
+def run(cmd, cwd, timeout, log, env=None):
     """Runs cmd in a session of its own, killed whole at the timeout; True when it succeeded."""
     with open(log, "ab") as out:
         out.write(("\n$ %s\n" % " ".join(cmd)).encode())
         out.flush()
         p = subprocess.Popen(cmd, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                             start_new_session=True)
+                             start_new_session=True, env=env)
         try:
             return p.wait(timeout=timeout) == 0
         except subprocess.TimeoutExpired:
@@ -304,7 +304,7 @@ class Copy:
     def unit_setup(self):
         if not self.unit_ready:
             # The native preset without the Windows and fuzz builds it drives: the e2e side makes its own.
-            if not run(["cmake", "--preset", "native", "-DVARNO_PRESETS=OFF", "-DVARNO_WINE_LANES=%d" % self.lanes],
+            if not run(["cmake", "--preset", "native", "-DVARNO_PRESETS=OFF"],
                        self.dir, 600, self.log):
                 raise RuntimeError("the unit build of %s does not configure: %s" % (self.dir, self.log))
             self.unit_ready = True
@@ -331,7 +331,9 @@ class Copy:
 
     def ctest(self, regex, extra=()):
         cmd = ["ctest", "--preset", "native", "-j", str(self.lanes), "-R", regex]
-        return run(cmd + list(extra), self.dir, E2E_TIMEOUT, self.log)
+        # CTest counts the lanes when it starts, from this variable.
+        env = dict(os.environ, VARNO_WINE_LANES=str(self.lanes))
+        return run(cmd + list(extra), self.dir, E2E_TIMEOUT, self.log, env)
 
     def lanes_up(self):
         self.ctest(r"^e2e\.wine\.up$")
