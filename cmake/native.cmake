@@ -15,8 +15,8 @@ target_link_options(varno_portable PUBLIC ${SANITIZE})
 # toolchain, another compiler), made by their presets. With VARNO_PRESETS on,
 # as the native preset has it, this build drives them, so that one configure
 # and one build make everything the tests use (the "all" workflow preset). The
-# two build side by side (Ninja shows each one's output when it ends): on eight
-# cores that took the whole build from about 13 s to 11 s.
+# two build side by side, neither waiting for the other (Ninja shows each one's
+# output when it ends).
 option(VARNO_PRESETS "Build the windows and fuzz presets too" OFF)
 if(VARNO_PRESETS)
   foreach(preset windows fuzz)
